@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ov
+{
+
+//==============================================================================
+/** A second-order section in transposed direct form II, coefficients normalised so a0 = 1.
+    The defaults pass the signal through. */
+struct Biquad
+{
+    void setLowPass (double frequency, double q, double fs) noexcept;
+
+    inline double process (double x) noexcept
+    {
+        const auto y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double s1 = 0.0, s2 = 0.0;
+};
+
+//==============================================================================
+/** One row of the time-constant network: resistors in kilohms, capacitors in microfarads. */
+struct TimeConstantRow
+{
+    std::int32_t stages;
+    double ra;
+    double c1, c2, c3;
+    double r12, r23;
+    double r1, r2, r3;
+};
+
+/** The row for a time-constant switch position minus one; the index is clamped to 0 ... 5. */
+const TimeConstantRow& timeConstant (int index) noexcept;
+
+//==============================================================================
+/** The seven settings the processor copies into a channel. */
+struct ChannelSettings
+{
+    std::int32_t inputSteps = 10;   // input-gain switch 0 ... 20, gain (inputSteps - 20) dB
+    float threshold = 5.0f;         // threshold dial 0 ... 10
+    std::int32_t tcIndex = 1;       // time-constant position minus one, 0 ... 5
+    float dcThreshold = 0.0f;       // DC threshold trim -1 ... 1
+    float balance = 0.0f;           // push-pull balance trim -1 ... 1
+    float bplusTrim = 0.0f;         // B+ supply trim -1 ... 1 (+-30 V around 240 V)
+    float makeupDb = 0.0f;          // output make-up, dB 0 ... 24
+};
+
+//==============================================================================
+/** One limiter channel at the oversampled rate. A plain value: the processor copies whole
+    channels when a crossfade starts. Host-scale samples are driven into the tube curve in
+    volts (x 9.75 on the way in, / 9.75 on the way out).
+*/
+struct Channel
+{
+    Channel();
+
+    /** Measures the tube curve at the -1 V bias point into gm0, halfInvGm0 and pairRatio. */
+    void calibrate();
+
+    /** Readies the channel for processSample at fs samples per second. */
+    void prepare (double fs) noexcept;
+
+    /** One oversampled sample in host scale; the result is before the pair's output stage. */
+    double processSample (double x, double key, bool useKey) noexcept;
+
+    static constexpr double kMaxControl = 110.0;   // upper limit of the control voltages (V)
+
+    ChannelSettings settings;
+    double fs = 44100.0;
+    double dt = 1.0 / 44100.0;
+    double inputHpCoef = 0.0;
+    double inputHpIn = 0.0;
+    double inputHpOut = 0.0;
+    double pairHpCoef = 0.0;
+    double pairHpIn = 0.0;
+    double pairHpOut = 0.0;
+    Biquad lowpass21k;
+    Biquad lowpassTop;
+    double controlV1 = 0.0;         // volts on the first time-constant capacitor
+    double controlV2 = 0.0;
+    double controlV3 = 0.0;
+    double makeupGain = 1.0;
+    double outputMeanSquare = 0.0;
+    double lp2500State = 0.0;
+    double lp2500Coef = 0.1;
+    double lp160State = 0.0;
+    double lp160Coef = 0.01;
+    double grDb = 0.0;              // gain reduction of the latest sample, dB (negative when limiting)
+    double gm0 = 1.0;
+    double halfInvGm0 = 1.0;
+    double pairRatio = 1.0;
+    double inputGain = 0.316;
+    double bplusSmoothed = 0.0;
+    double smooth6ms = 0.01;
+    double balanceSmoothed = 0.0;
+    double dcSmoothed = 0.0;
+    double smooth40ms = 0.001;
+    bool snapSmoothers = false;
+    bool snapMakeup = false;
+    Biquad bell48;
+    double lfSatCoef = 0.0;
+    double lfSatState = 0.0;
+};
+
+//==============================================================================
+/** Runs one oversampled sample of a channel pair: Lat/Vert encode and decode, the link of the
+    control voltages and the shared output stage. Made once per block; it refers to that
+    block's channel count (1 or 2) and to whether the external key is in use.
+*/
+struct ProcessPair
+{
+    void operator() (std::array<Channel, 2>& channels, bool latVert, bool link,
+                     double mainL, double mainR, double keyL, double keyR,
+                     double (&out)[2]) const noexcept;
+
+    const int& numChannels;
+    const bool& useKey;
+};
+
+} // namespace ov

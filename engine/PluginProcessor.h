@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "Channel.h"
+
+//==============================================================================
+/** What the engine publishes once per processed block for the editor's meters. Each value is
+    an independent lock-free atomic: a reader may see values of two different blocks at once.
+*/
+struct MeterBlock
+{
+    std::array<std::atomic<float>, 2> gainReductionDb { { 0.0f, 0.0f } };  // positive dB while limiting
+    std::array<std::atomic<float>, 2> inputRms { { 0.0f, 0.0f } };         // linear, over the block
+    std::array<std::atomic<float>, 2> outputRms { { 0.0f, 0.0f } };        // linear, over the block
+    std::atomic<float> warmUp { 1.0f };                                     // power warm-up level 0 ... 1
+};
+
+//==============================================================================
+/** The limiter's audio processor: two channels of an oversampled variable-mu tube model with
+    power warm-up, sidechain, stereo link and Lat/Vert mode, 22 parameters, 150 factory programs
+    and a saved state.
+*/
+class OrvProcessor final : public juce::AudioProcessor
+{
+public:
+    OrvProcessor();
+    ~OrvProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==============================================================================
+    /** The 22 host parameters, in host order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameterState;
+    MeterBlock meters;
+    float editorScale = 0.7f;   // editor width / 1518, written by the editor on every resize
+
+    // The audio path below is used by the constructor, prepareToPlay and processBlock only.
+    std::array<ov::Channel, 2> channels;
+    std::array<ov::Channel, 2> previousChannels;
+    std::array<ov::ChannelSettings, 2> lastSettings;
+    bool lastLatVert = false;
+    bool lastLink = false;
+    bool previousLatVert = false;
+    bool previousLink = false;
+    bool primed = false;
+    int crossfadeRemaining = 0;     // oversampled samples
+    int crossfadeLength = 1;        // oversampled samples, never 0
+    std::atomic<int> resetCounter { 0 };
+    int lastSeenReset = 0;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    double sampleRate = 44100.0;
+    double powerRamp = 1.0;
+    int currentProgram = 0;
+    std::uint32_t noiseState = 22222;
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 2> thresholdSmoothers;
+    std::array<juce::HeapBlock<float>, 2> dryBuffers;
+    int dryCapacity = 0;
+    juce::AudioBuffer<float> sidechainScratch;
+    int latencySamples = 0;         // host samples
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay { 1024 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvProcessor)
+};

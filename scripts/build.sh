@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds the Release tree in build/ (VST3, standalone app, tests, benchmarks).
+# Extra arguments go to the CMake configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir="${ORV_BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+cmake --build "$build_dir" --parallel "$(nproc)"

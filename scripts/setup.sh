@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need. Safe to run again: apt-get
+# skips what is already installed.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config git
+    juce-modules-source juce-modules-source-data juce-tools
+    fonts-roboto-unhinted
+    # tests and benchmarks
+    libgtest-dev libbenchmark-dev
+    # headless windows and screenshots
+    xvfb xauth x11-utils imagemagick
+    # fuzzing and sanitizers
+    clang libclang-rt-14-dev
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
