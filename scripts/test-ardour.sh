@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Hosts the built VST3 in Ardour (Debian's ardour 7), headless, with a private HOME:
+#   1. Ardour's VST3 scanner finds the bundle with no error;
+#   2. a session with a stereo track renders a test signal dry, and another with the plug-in
+#      (make-up set through the host) renders it wet; the wet render must show the make-up on
+#      the quiet passage, gain reduction on the loud one, and no offset against the dry render
+#      (the host compensates the plug-in's latency);
+#   3. the parameter set through the host is saved with the session and restored on reload.
+# Usage: scripts/test-ardour.sh [BUILD_DIR]   (renders are kept in BUILD_DIR/host-checks/ardour)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+
+build_dir="${1:-build}"
+bundle="$build_dir/Orvane9170_artefacts/Release/VST3/Orvane 9170.vst3"
+[ -d "$bundle" ] || { echo "no VST3 bundle at $bundle" >&2; exit 1; }
+
+work="$root/$build_dir/host-checks/ardour"
+rm -rf "$work"
+mkdir -p "$work/home/.vst3"
+export HOME="$work/home"
+export ORV_LUA_DIR="$root/tests/ardour"
+cp -R "$bundle" "$HOME/.vst3/"
+# Ardour trusts its scan cache only when it is strictly newer (in whole seconds) than the module.
+find "$HOME/.vst3" -exec touch -d "-1 minute" {} +
+
+fail() { echo "ARDOUR CHECK FAILED: $*" >&2; exit 1; }
+
+echo "--- scanning the bundle"
+scan_log="$work/scan.log"
+LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Orvane 9170.vst3" >"$scan_log" 2>&1 || true
+cat "$scan_log"
+if grep -q '\[ERROR\]' "$scan_log"; then fail "the scanner reported an error"; fi
+grep -q 'Orvane 9170' "$scan_log" || fail "the scanner did not report the plug-in"
+
+# makeup is 0 ... 24 dB: 0.25 is +6 dB. The threshold stays at its default.
+params="Output Make-up=0.25"
+makeup_db=6.0
+
+# make_session NAME WITH_PLUGIN: creates the session and puts the test signal on its track.
+make_session() {
+    local name="$1" with_plugin="$2"
+    ORV_SESSION_DIR="$work/$name" ORV_SESSION_NAME="$name" ORV_WITH_PLUGIN="$with_plugin" ORV_PARAMS="$params" \
+        timeout 300 ardour7-lua "$ORV_LUA_DIR/create_session.lua" >"$work/$name-create.log" 2>&1 || true
+    cat "$work/$name-create.log"
+    grep -q '^CREATED' "$work/$name-create.log" || fail "creating session $name"
+    local audio="$work/$name/interchange/$name/audiofiles"
+    mkdir -p "$audio"
+    python3 "$ORV_LUA_DIR/wavtool.py" signal "$audio" >/dev/null
+    python3 "$ORV_LUA_DIR/wavtool.py" add-region "$work/$name/$name.ardour" Track "$audio/signal-L.wav" "$audio/signal-R.wav"
+}
+
+# Ardour's exporter now and then dies with a heap error while shutting down, after the file is
+# written. A render counts when the file holds the whole session range; otherwise it is retried.
+render() {
+    local name="$1" attempt rc
+    for attempt in 1 2 3; do
+        rm -f "$work/$name.wav"
+        rc=0
+        timeout 600 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
+        tail -n 3 "$work/$name-export.log"
+        if python3 "$ORV_LUA_DIR/wavtool.py" complete "$work/$name.wav"; then
+            [ "$rc" -eq 0 ] || echo "note: ardour7-export exited with $rc after writing a complete render (attempt $attempt)"
+            return 0
+        fi
+        echo "render $name incomplete (exit $rc, attempt $attempt)"
+    done
+    fail "rendering session $name"
+}
+
+echo "--- dry session"
+make_session dry 0
+render dry
+
+echo "--- session with the plug-in"
+make_session wet 1
+
+echo "--- reloading it"
+ORV_SESSION_DIR="$work/wet" ORV_SESSION_NAME="wet" ORV_PARAMS="$params" \
+    timeout 300 ardour7-lua "$ORV_LUA_DIR/check_session.lua" >"$work/wet-check.log" 2>&1 || true
+grep -E '^(restored|RESTORED|NOT RESTORED)|rror' "$work/wet-check.log" || true
+grep -q '^RESTORED' "$work/wet-check.log" || fail "the parameter set through the host was not restored"
+
+render wet
+
+echo "--- comparing the renders"
+python3 "$ORV_LUA_DIR/wavtool.py" compare "$work/dry.wav" "$work/wet.wav" "$makeup_db" || fail "the rendered audio"
+echo "Ardour check passed (renders in $work)"

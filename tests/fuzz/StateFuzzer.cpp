@@ -1,0 +1,124 @@
+// Feeds arbitrary bytes to setStateInformation and checks that the processor comes out sound:
+// every parameter finite and inside its range, the program index and the editor size in their
+// ranges, a block of audio still finite, and a saved state that restores to itself.
+//
+// Built twice: with libFuzzer (the fuzz build) and with ReplayMain.cpp, which runs the kept
+// corpus through the same function in the normal test suite.
+
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+namespace
+{
+    [[noreturn]] void fail (const char* what)
+    {
+        std::fprintf (stderr, "state check failed: %s\n", what);
+        std::abort();
+    }
+
+    void check (bool ok, const char* what)
+    {
+        if (! ok)
+            fail (what);
+    }
+
+    void checkSound (OrvProcessor& p)
+    {
+        check (juce::isPositiveAndBelow (p.getCurrentProgram(), p.getNumPrograms()), "program index out of range");
+        check (std::isfinite (p.editorScale), "editorScale not finite");
+        check (p.editorScale >= 0.5f && p.editorScale <= 2.0f, "editorScale out of range");
+
+        for (auto* param : p.getParameters())
+        {
+            const auto v = param->getValue();
+            check (std::isfinite (v), "parameter value not finite");
+            check (v >= 0.0f && v <= 1.0f, "normalised parameter value out of range");
+
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            {
+                const auto id = ranged->getParameterID();
+                const auto raw = p.parameterState.getRawParameterValue (id);
+                check (raw != nullptr, "parameter not found by its ID");
+
+                const auto& range = ranged->getNormalisableRange();
+                const auto real = raw->load();
+                check (std::isfinite (real), "raw parameter value not finite");
+                check (real >= range.start && real <= range.end, "raw parameter value out of range");
+            }
+        }
+    }
+
+    void runBlock (OrvProcessor& p)
+    {
+        constexpr int kBlock = 32;
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const auto x = 0.5f * std::sin (0.3f * (float) i);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, -x);
+        }
+
+        p.processBlock (buffer, midi);
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < kBlock; ++i)
+                check (std::isfinite (buffer.getSample (c, i)), "processed audio not finite");
+    }
+
+    juce::MemoryBlock saved (OrvProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    // JUCE's message manager must exist for the parameter state; it lives for the whole run.
+    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (size > (std::size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    OrvProcessor first;
+    first.prepareToPlay (44100.0, 32);
+    const auto before = saved (first);
+
+    first.setStateInformation (data, (int) size);
+    checkSound (first);
+
+    // A block that is not a state of ours is ignored whole.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+
+    if (xml == nullptr || ! xml->hasTagName ("ORVANE"))
+        check (saved (first) == before, "an ignored state changed something");
+
+    runBlock (first);
+
+    // A saved state must restore to itself, in the same processor and in a new one.
+    const auto once = saved (first);
+    check (once.getSize() > 8, "saved state is empty");
+
+    first.setStateInformation (once.getData(), (int) once.getSize());
+    checkSound (first);
+    const auto twice = saved (first);
+    check (once == twice, "restoring a saved state changed it (same processor)");
+
+    OrvProcessor second;
+    second.setStateInformation (once.getData(), (int) once.getSize());
+    checkSound (second);
+    check (saved (second) == once, "restoring a saved state changed it (new processor)");
+
+    return 0;
+}
