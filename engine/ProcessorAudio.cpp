@@ -34,11 +34,11 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate;
 
-    const auto blockSize = juce::jmax (1, samplesPerBlock);
+    const auto maxBlock = juce::jmax (1, samplesPerBlock);
     const auto* mainOut = getBus (false, 0);
     const auto oversamplerChannels = juce::jmax (1, mainOut != nullptr ? mainOut->getNumberOfChannels() : 0);
 
-    sidechainScratch.setSize (2, blockSize);
+    sidechainScratch.setSize (2, maxBlock);
 
     // Two 2x half-band stages, compensated to a whole number of host samples so the dry path
     // can be lined up with a plain delay.
@@ -46,12 +46,12 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
         (size_t) oversamplerChannels, 2,
         juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
     oversampler = std::move (newOversampler);
-    oversampler->initProcessing ((size_t) blockSize);
+    oversampler->initProcessing ((size_t) maxBlock);
 
     latencySamples = (int) std::lround (oversampler->getLatencyInSamples());
     setLatencySamples (latencySamples);
 
-    dryDelay.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    dryDelay.prepare ({ sampleRate, (juce::uint32) maxBlock, 2 });
     dryDelay.setMaximumDelayInSamples (juce::jmax (latencySamples, 1) + 4);
     dryDelay.setDelay ((float) latencySamples);
     dryDelay.reset();
@@ -69,12 +69,12 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     thresholdSmoothers[0].setCurrentAndTargetValue (rawValue (parameterState, "thL"));
     thresholdSmoothers[1].setCurrentAndTargetValue (rawValue (parameterState, "thR"));
 
-    dryCapacity = blockSize;
+    dryCapacity = maxBlock;
 
     for (auto& dry : dryBuffers)
     {
         dry.free();
-        dry.calloc ((size_t) blockSize);
+        dry.calloc ((size_t) maxBlock);
     }
 
     powerRamp = isOn (rawValue (parameterState, "power")) ? 1.0 : 0.0;
