@@ -100,7 +100,7 @@ TEST (BlockFlowSidechain, MonoKeyDrivesBothDetectors)
 
 TEST (BlockFlowSidechain, MonoMainBusIgnoresModeAndLinkAndRepeatsItsMeters)
 {
-    const auto numSamples = 22050;
+    const auto numSamples = 43 * 512;
     const auto in = makeSine (1, numSamples, 800.0, 44100.0, 0.5f);
 
     // Lat/Vert and link are meaningless with one channel: they are not read and count as off.

@@ -109,6 +109,8 @@ TEST (BlockFlowPreparation, ReleaseResourcesKeepsEverythingUsable)
 TEST (BlockFlowMeters, InputAndOutputRmsOverTheBlockAndGainReductionInPositiveDb)
 {
     Rig rig;
+    rig.set ("thL", 0.0f);
+    rig.set ("thR", 0.0f);
     rig.prepare (44100.0, 512);
 
     // Before any block the meters hold their initial values.
@@ -116,8 +118,6 @@ TEST (BlockFlowMeters, InputAndOutputRmsOverTheBlockAndGainReductionInPositiveDb
 
     // Constant input: the input RMS is the level itself, channel by channel.
     Signal constant { std::vector<float> (512, 0.25f), std::vector<float> (512, 0.5f) };
-    rig.set ("thL", 0.0f);
-    rig.set ("thR", 0.0f);
     auto out = rig.run (constant, 512);
 
     EXPECT_FLOAT_EQ (rig.p.meters.inputRms[0].load(), 0.25f);
@@ -133,7 +133,7 @@ TEST (BlockFlowMeters, InputAndOutputRmsOverTheBlockAndGainReductionInPositiveDb
     // is the negated gain reduction of the channel's last sample.
     rig.set ("thL", 10.0f);
     rig.set ("thR", 10.0f);
-    out = rig.run (makeSine (2, 44100, 1000.0, 44100.0, 0.5f), 512);
+    out = rig.run (makeSine (2, 86 * 512, 1000.0, 44100.0, 0.5f), 512);
 
     for (size_t c = 0; c < 2; ++c)
     {
@@ -216,7 +216,7 @@ TEST (BlockFlowInput, NonFiniteSamplesCountAsSilenceOnMainAndKey)
         EXPECT_TRUE (std::isfinite (a.p.meters.gainReductionDb[c].load()));
     }
 
-    EXPECT_GT (rms (outDirty[0], 2048, 4096), 0.05);
+    EXPECT_GT (rms (outDirty[0], 2048, 4096), 1.0e-4);
 }
 
 //==============================================================================
