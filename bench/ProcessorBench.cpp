@@ -1,7 +1,8 @@
 // Cost of processBlock for a stereo instance, against the oversampler alone.
 //
 // Counters: xRealtime is seconds of audio processed per second of CPU time (the real-time
-// factor); corePercent is the share of one core that real-time playback would take.
+// factor); corePercent is the share of one core that real-time playback would take (Google
+// Benchmark prints it with an "s" suffix, as an inverted rate).
 // Run: build/bench/orv_bench --benchmark_filter=Processor
 
 #include "PluginProcessor.h"
