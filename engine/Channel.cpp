@@ -29,6 +29,8 @@ namespace
     }
 
     double sign (double x) noexcept { return x < 0.0 ? -1.0 : 1.0; }
+
+    constexpr double kMaxOutputMeanSquare = 4000.0;
 }
 
 //==============================================================================
@@ -297,6 +299,11 @@ double outputStage (double x, double& meanSquare) noexcept
     // A mild second harmonic whose DC the running mean square takes back out...
     auto y = x - 0.015 * (x * x - meanSquare);
     meanSquare += 0.0002 * (y * y - meanSquare);
+
+    // ...but the mean square also feeds back into y, and above (1 / 0.015)^2 it would keep
+    // growing even in silence until it overflowed. Held below that, a hot spell can only pin it,
+    // and it drains again once the signal calms down.
+    meanSquare = std::min (meanSquare, kMaxOutputMeanSquare);
 
     // ...then peaks above 0.5313 are rounded toward 0.966.
     const auto absY = std::abs (y);
