@@ -263,8 +263,8 @@ TEST (BlockFlowCrossfade, ModeChangeMovesSmoothlyFromTheOldOutputToTheNew)
     for (size_t i = 1; i < 8192; ++i)
     {
         largestStep = juce::jmax (largestStep, std::abs (outSwitched[0][i] - outSwitched[0][i - 1]));
-        largestSignalStep = juce::jmax (largestSignalStep, std::abs (outOld[0][i] - outOld[0][i - 1]),
-                                        std::abs (outNew[0][i] - outNew[0][i - 1]));
+        largestSignalStep = juce::jmax (largestSignalStep, std::abs (outOld[0][8192 + i] - outOld[0][8191 + i]),
+                                        std::abs (outNew[0][8192 + i] - outNew[0][8191 + i]));
     }
 
     EXPECT_LT (largestStep, 1.2f * largestSignalStep);
