@@ -313,6 +313,9 @@ TEST (SavedState, ProgramAndEditorScaleAreClamped)
         { "7",    "1.25", 7,   1.25f },
         { "149",  "2",    149, 2.0f },
         { "abc",  "0.5",  0,   0.5f },
+        { "2147483648",   "0.5", 149, 0.5f },   // past the int range
+        { "4294967295",   "0.5", 149, 0.5f },
+        { "-99999999999", "0.5", 0,   0.5f },
         { "12",   "nan",  12,  0.7f },     // not a number: the default size
         { "12",   "inf",  12,  2.0f },     // infinities clamp like any other value
         { "12",   "-inf", 12,  0.5f },
