@@ -10,8 +10,10 @@ packages=(
     fonts-roboto-unhinted
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
-    # headless windows and screenshots
-    xvfb xauth x11-utils imagemagick
+    # headless windows and screenshots, a window manager and input for the standalone check
+    xvfb xauth x11-utils imagemagick openbox xdotool
+    # a real VST3 host, and python3 for the checks' helpers
+    ardour python3
     # fuzzing and sanitizers
     clang libclang-rt-14-dev
 )
