@@ -14,4 +14,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build_dir" --parallel "$jobs" --target orv_tests
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
-"$build_dir/tests/orv_tests" --gtest_filter='ConcurrentUse.*'
+"$build_dir/tests/orv_tests" --gtest_filter='*ConcurrentUse.*'

@@ -209,4 +209,4 @@ TEST_P (ConcurrentUse, MessageThreadWorkBesideTheAudioThread)
 INSTANTIATE_TEST_SUITE_P (Layouts, ConcurrentUse,
                           ::testing::Values (Case { "Stereo44k", 2, 256, 44100.0 },
                                              Case { "Mono96k", 1, 64, 96000.0 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

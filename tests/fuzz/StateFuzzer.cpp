@@ -85,8 +85,10 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // JUCE's message manager must exist for the parameter state; it lives for the whole run.
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // JUCE's message manager must exist for the parameter state. It lives for the whole run and
+    // is never torn down: JUCE's shutdown must not run among the static destructors at exit.
+    static const auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
 
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
