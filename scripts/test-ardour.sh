@@ -84,5 +84,8 @@ grep -q '^RESTORED' "$work/wet-check.log" || fail "the parameter set through the
 render wet
 
 echo "--- comparing the renders"
-python3 "$ORV_LUA_DIR/wavtool.py" compare "$work/dry.wav" "$work/wet.wav" "$makeup_db" || fail "the rendered audio"
+latency=$(sed -n 's/^latency[[:space:]]*//p' "$work/wet-create.log")
+echo "latency reported to Ardour: ${latency:-?} samples"
+[ -n "$latency" ] || fail "no latency reported"
+python3 "$ORV_LUA_DIR/wavtool.py" compare "$work/dry.wav" "$work/wet.wav" "$makeup_db" "$latency" || fail "the rendered audio"
 echo "Ardour check passed (renders in $work)"
