@@ -127,6 +127,17 @@ void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr)
         return;
 
+    // JUCE's XML reader can run past the end of text that is not valid UTF-8 and never return,
+    // so a block whose text is not valid UTF-8 is ignored like any other that does not parse.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), sizeInBytes - 8);
+
+        if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+            return;
+    }
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr)

@@ -75,6 +75,24 @@ namespace
                 check (std::isfinite (buffer.getSample (c, i)), "processed audio not finite");
     }
 
+    /** Whether the block is JUCE's binary XML wrapper around valid UTF-8 text whose root is
+        ours. The text is checked before it is parsed: JUCE's XML reader can loop forever on
+        text that is not valid UTF-8. */
+    bool isStateOfOurs (const std::uint8_t* data, int size)
+    {
+        if (size <= 8)
+            return false;
+
+        const auto* bytes = reinterpret_cast<const char*> (data);
+        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), size - 8);
+
+        if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+            return false;
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
+        return xml != nullptr && xml->hasTagName ("ORVANE");
+    }
+
     juce::MemoryBlock saved (OrvProcessor& p)
     {
         juce::MemoryBlock block;
@@ -101,9 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     checkSound (first);
 
     // A block that is not a state of ours is ignored whole.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
-
-    if (xml == nullptr || ! xml->hasTagName ("ORVANE"))
+    if (! isStateOfOurs (data, (int) size))
         check (saved (first) == before, "an ignored state changed something");
 
     runBlock (first);
