@@ -190,15 +190,23 @@ int main (int argc, char* argv[])
     const juce::File outDir (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     outDir.createDirectory();
 
+    const bool verbose = juce::SystemStats::getEnvironmentVariable ("ORV_ART_VERBOSE", {}).isNotEmpty();
+
     for (const auto& output : outputs())
     {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto image = output.render().toImage (output.alpha);
+        const auto rendered = juce::Time::getMillisecondCounterHiRes();
 
         if (! writeImage (image, outDir.getChildFile (output.fileName)))
         {
             std::fprintf (stderr, "OrvArtGen: cannot write %s\n", output.fileName);
             return 1;
         }
+
+        if (verbose)
+            std::fprintf (stderr, "%-22s render %6.0f ms, write %6.0f ms\n", output.fileName, rendered - start,
+                          juce::Time::getMillisecondCounterHiRes() - rendered);
     }
 
     if (argc > 2 && juce::String (argv[2]) == "--composite")

@@ -87,6 +87,15 @@ namespace
         drawCentredText (g, s, centre, height, tracking);
     }
 
+    /** A figure with a typographic minus sign. */
+    juce::String figure (int value)
+    {
+        const auto minus = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+        return value < 0 ? minus + juce::String (-value) : juce::String (value);
+    }
+
+    juce::String minusSign() { return figure (-1).dropLastCharacters (1); }
+
     /** Text whose right (or left) end sits at x. */
     void textAligned (juce::Graphics& g, const juce::String& s, float x, float y, float height, bool rightAligned, float tracking)
     {
@@ -112,7 +121,7 @@ namespace
                 tick (g, centre, a, 174.0f, major ? 200.0f : 190.0f, major ? 5.0f : 3.5f);
 
                 if (major)
-                    text (g, step == 20 ? "0" : juce::String (step - 20), polar (centre, 226.0f, a), 27.0f);
+                    text (g, figure (step - 20), polar (centre, 226.0f, a), 27.0f);
             }
 
             text (g, "INPUT GAIN", centre + juce::Point<float> (0.0f, 238.0f), 30.0f, 3.0f);
@@ -190,7 +199,7 @@ namespace
         {
             const auto& trim = kTrims[t];
             text (g, t % 2 == 0 ? "ZERO" : "BALANCE", { trim.x, trim.y - 100.0f }, 24.0f, 2.5f);
-            text (g, "-", { trim.x - 94.0f, trim.y }, 30.0f);
+            text (g, minusSign(), { trim.x - 94.0f, trim.y }, 30.0f);
             text (g, "+", { trim.x + 94.0f, trim.y }, 30.0f);
         }
 
@@ -240,7 +249,7 @@ namespace
                     return Rgba::straight (depth + lip, depth + lip * 0.95f, depth + lip * 0.9f, cover);
                 });
 
-                const auto centre = juce::Point<float> (x + 6.0f, y);
+                const auto centre = juce::Point<float> (x < 1000.0f ? x + 4.0f : x - 4.0f, y);
                 shadowDisc (c, centre, 31.0f, 6.0f, 3, 5, 0.55f);
                 shadeArea (c, juce::Rectangle<float> (70.0f, 70.0f).withCentre (centre).getSmallestIntegerContainer(), 3,
                            [centre, x, y] (float px, float py)
@@ -482,7 +491,9 @@ namespace
                     const auto side = u < 0.0f ? 1.1f : 0.85f;
                     const auto v = (0.11f + 0.06f * (1.0f - across)) * ribs * side
                                    * (0.85f + 0.15f * smooth (plateBottom, plateTop, y));
-                    r = v; g = v; b = v * 1.05f;
+                    // Folded flanges catch a little light at the plate's sides.
+                    const auto flange = smooth (0.9f, 1.0f, across) * (u < 0.0f ? 0.12f : 0.05f);
+                    r = v + flange; g = v + flange; b = v * 1.05f + flange;
                 }
 
                 const auto micaTop = plateTop - 14.0f, micaBottom = plateBottom + 10.0f;
@@ -598,11 +609,14 @@ namespace
 
             for (int i = 6; i < 9; ++i)
             {
-                text (g, "-", { kTrims[i].x - 66.0f, kTrims[i].y + 4.0f }, 30.0f);
+                text (g, minusSign(), { kTrims[i].x - 66.0f, kTrims[i].y + 4.0f }, 30.0f);
                 text (g, "+", { kTrims[i].x + 66.0f, kTrims[i].y + 4.0f }, 30.0f);
             }
 
             text (g, "ADJUST WITH INSULATED TOOL ONLY", { plate.getCentreX(), 2355.0f }, 19.0f, 3.0f);
+            text (g, "CALIBRATION", { plate.getCentreX(), 1870.0f }, 34.0f, 8.0f);
+            g.fillRect (juce::Rectangle<float> (plate.getCentreX() - 150.0f, 1905.0f, 300.0f, 2.0f));
+            text (g, "SERIAL No. 0417", { plate.getCentreX(), 1940.0f }, 20.0f, 4.0f);
         });
 
         // Recesses around the brass trims and the plate's corner screws.
@@ -679,7 +693,7 @@ namespace
 
             if (lit)
             {
-                const auto near = y > opening.getCentreY() ? 0.25f : 0.1f;
+                const auto near = 0.1f + 0.15f * smooth (opening.getY(), opening.getBottom(), y);
                 const auto w = heaterColour();
                 return Rgba::opaque (v + near * w.getFloatRed() * 0.4f, v * 0.98f + near * w.getFloatGreen() * 0.4f, v * 0.95f + near * w.getFloatBlue() * 0.3f)
                        * clamp01 (22.5f - d);
@@ -787,7 +801,7 @@ Rgba shadeScrew (float dx, float dy, float radius, float slotAngle, Metal metal)
         const auto wallTilt = w * 1.6f;
         // Walls face the slot's centre; the floor is in shadow.
         n = Vec3 (wallTilt * sa, -wallTilt * ca, 1.0f).normalised();
-        occlusion = 0.28f + 0.2f * std::abs (w);
+        occlusion = metal == Metal::blackPlastic ? 0.1f + 0.15f * std::abs (w) : 0.28f + 0.2f * std::abs (w);
     }
     else
     {
@@ -801,7 +815,7 @@ Rgba shadeScrew (float dx, float dy, float radius, float slotAngle, Metal metal)
     switch (metal)
     {
         case Metal::brass:         br = 0.86f; bg = 0.66f; bb = 0.34f; envK = 0.85f; specK = 0.55f; power = 35.0f; break;
-        case Metal::blackPlastic:  br = 0.07f; bg = 0.066f; bb = 0.062f; envK = 0.18f; specK = 0.35f; power = 60.0f; break;
+        case Metal::blackPlastic:  br = 0.09f; bg = 0.085f; bb = 0.08f; envK = 0.6f; specK = 0.35f; power = 50.0f; break;
         case Metal::nickel:
         default:                   br = 0.80f; bg = 0.80f; bb = 0.79f; envK = 0.85f; specK = 0.6f; power = 40.0f; break;
     }
@@ -935,7 +949,6 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
         }
 
         text (g, "VU", { pivot.x, window.getBottom() - 92.0f }, 62.0f, 4.0f);
-        text (g, "-", polar (pivot, arcR + 60.0f, layout::kVuAng[0] + 7.5f), 40.0f);
         text (g, "ORVANE", { pivot.x, window.getBottom() - 40.0f }, 15.0f, 4.0f);
     });
 
@@ -956,7 +969,6 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
                 text (g, juce::String ((int) layout::kVuDb[i]), polar (pivot, arcR + 56.0f, a), 31.0f);
         }
 
-        text (g, "+", polar (pivot, arcR + 60.0f, endAngle + 4.5f), 40.0f);
     });
 
     // The 0 dB figure and tick are black; re-stamp them over the red band start.
