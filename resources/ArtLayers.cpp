@@ -312,8 +312,8 @@ namespace
                 if (std::abs (across) < half)
                 {
                     const auto s = across / half;
-                    const auto crest = along < 0.0f ? 0.62f - 0.12f * (-along / back) : 0.62f - 0.25f * t;
-                    h = std::max (h, crest * std::sqrt (1.0f - s * s * 0.85f) * (0.6f + 0.4f * std::sqrt (half / baseHalf)));
+                    const auto crest = along < 0.0f ? 0.78f - 0.1f * (-along / back) : 0.78f - 0.3f * t;
+                    h = std::max (h, crest * std::pow (1.0f - s * s, 0.35f) * (0.6f + 0.4f * std::sqrt (half / baseHalf)));
                 }
             }
 
@@ -324,7 +324,7 @@ namespace
     PointerShape pointerShape (const layout::SwitchGeometry& s, float pixelsPerArtwork)
     {
         const auto bodyR = layout::switchBodyRadius (s) * pixelsPerArtwork;
-        return { bodyR, layout::switchPointerReach (s) * pixelsPerArtwork, bodyR * 0.6f, bodyR * 0.2f, bodyR * 0.9f };
+        return { bodyR, layout::switchPointerReach (s) * pixelsPerArtwork, bodyR * 0.44f, bodyR * 0.17f, bodyR * 0.8f };
     }
 }
 
