@@ -168,29 +168,29 @@ namespace
         for (int m = 0; m < 2; ++m)
         {
             const auto& s = kSwitches[m];
-            switchLegend (s, kMeteringDetents, 3, metering, switchPointerReach (s) + 44.0f, 27.0f);
-            text (g, "METER", { s.centreX, s.centreY + switchBodyRadius (s) + 52.0f }, 27.0f, 3.0f);
+            switchLegend (s, kMeteringDetents, 3, metering, switchPointerReach (s) + 46.0f, 31.0f);
+            text (g, "METER", { s.centreX, s.centreY + switchBodyRadius (s) + 54.0f }, 30.0f, 3.5f);
         }
 
         for (int t = 2; t < 4; ++t)
         {
             const auto& s = kSwitches[t];
-            switchLegend (s, kTimeConstantDetents, 6, timeConstants, switchPointerReach (s) + 36.0f, 29.0f);
-            text (g, "TIME CONSTANT", { s.centreX, s.centreY + switchBodyRadius (s) + 48.0f }, 25.0f, 2.5f);
+            switchLegend (s, kTimeConstantDetents, 6, timeConstants, switchPointerReach (s) + 38.0f, 33.0f);
+            text (g, "TIME CONSTANT", { s.centreX, s.centreY + switchBodyRadius (s) + 52.0f }, 28.0f, 3.0f);
         }
 
         {
             const auto& s = kSwitches[4];
             switchLegend (s, kAgcDetents, 2, nullptr, 0.0f, 0.0f);
             const auto y = s.centreY - switchPointerReach (s) - 38.0f;
-            textAligned (g, "LEFT-RIGHT", s.centreX - 14.0f, y, 24.0f, true, 1.5f);
-            textAligned (g, "LAT-VERT", s.centreX + 14.0f, y, 24.0f, false, 1.5f);
-            text (g, "AGC", { s.centreX, s.centreY + switchBodyRadius (s) + 46.0f }, 27.0f, 3.0f);
+            textAligned (g, "LEFT-RIGHT", s.centreX - 12.0f, y, 27.0f, true, 1.5f);
+            textAligned (g, "LAT-VERT", s.centreX + 12.0f, y, 27.0f, false, 1.5f);
+            text (g, "AGC", { s.centreX, s.centreY + switchBodyRadius (s) + 50.0f }, 30.0f, 3.5f);
         }
 
         {
             const auto& s = kSwitches[5];
-            switchLegend (s, kPowerDetents, 2, power, switchPointerReach (s) + 40.0f, 27.0f);
+            switchLegend (s, kPowerDetents, 2, power, switchPointerReach (s) + 42.0f, 30.0f);
             text (g, "POWER", { s.centreX, s.centreY - switchPointerReach (s) - 95.0f }, 30.0f, 4.0f);
         }
 
@@ -198,7 +198,7 @@ namespace
         for (int t = 0; t < 4; ++t)
         {
             const auto& trim = kTrims[t];
-            text (g, t % 2 == 0 ? "ZERO" : "BALANCE", { trim.x, trim.y - 100.0f }, 24.0f, 2.5f);
+            text (g, t % 2 == 0 ? "ZERO" : "BALANCE", { trim.x, trim.y - 102.0f }, 27.0f, 3.0f);
             text (g, minusSign(), { trim.x - 94.0f, trim.y }, 30.0f);
             text (g, "+", { trim.x + 94.0f, trim.y }, 30.0f);
         }
@@ -224,6 +224,41 @@ namespace
         text (g, "VARIABLE-MU", { 480.0f, 1360.0f }, 30.0f, 5.0f);
         text (g, "TUBE LIMITER", { 480.0f, 1405.0f }, 30.0f, 5.0f);
         text (g, "QUELLMOOR", { 480.0f, 1490.0f }, 22.0f, 7.0f);
+    }
+
+    //==========================================================================
+    // Years of use: paint polished a little where fingers reach for the knobs, a few faint
+    // scuffs. Placed by a fixed sequence so every render is the same.
+    void addWear (Canvas& c)
+    {
+        Lcg rng (4711);
+        const auto rubs = drawMask (c.area(), [&rng] (juce::Graphics& g)
+        {
+            for (auto centre : layout::kKnobCentre)
+            {
+                for (int i = 0; i < 14; ++i)
+                {
+                    const auto a = -160.0f + 140.0f * rng.next();
+                    const auto r = 158.0f + 12.0f * rng.next();
+                    juce::Path arc;
+                    arc.addCentredArc (centre.x, centre.y, r, r, 0.0f, degToRad (a + 90.0f), degToRad (a + 90.0f + 10.0f + 25.0f * rng.next()), true);
+                    g.setOpacity (0.3f + 0.5f * rng.next());
+                    g.strokePath (arc, juce::PathStrokeType (1.0f + 1.5f * rng.next()));
+                }
+            }
+
+            for (int i = 0; i < 60; ++i)
+            {
+                const auto x = 150.0f + 3500.0f * rng.next(), y = 40.0f + 2500.0f * rng.next();
+                const auto len = 8.0f + 40.0f * rng.next();
+                const auto ang = kPi * 2.0f * rng.next();
+                g.setOpacity (0.2f + 0.5f * rng.next());
+                g.drawLine (x, y, x + len * std::cos (ang), y + len * std::sin (ang), 0.8f + 0.8f * rng.next());
+            }
+        });
+        auto soft = rubs;
+        blur (soft, 2.0f);
+        darken (c, soft, -0.07f);
     }
 
     //==========================================================================
@@ -988,6 +1023,7 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
 void renderPanel (Canvas& c, PanelLights lights)
 {
     paintSteel (c);
+    addWear (c);
     printLegends (c, drawAllLegends);
     drawRackScrews (c);
     drawControlShadows (c);
