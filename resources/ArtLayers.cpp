@@ -472,16 +472,16 @@ Canvas renderBarWear()
     Lcg rng (9170);
     const auto scratches = drawMask (c.area(), [&rng] (juce::Graphics& g)
     {
-        for (int i = 0; i < 140; ++i)
+        for (int i = 0; i < 90; ++i)
         {
             const auto x = rng.next() * (float) w, y = rng.next() * (float) h;
             const auto len = 15.0f + 120.0f * rng.next() * rng.next();
-            const auto ang = (rng.next() - 0.5f) * 0.5f + (rng.next() < 0.2f ? 1.2f : 0.0f);
+            const auto ang = (rng.next() - 0.5f) * 0.3f;
             g.setOpacity (0.25f + 0.6f * rng.next());
             g.drawLine (x, y, x + len * std::cos (ang), y + len * std::sin (ang), 0.7f + 0.6f * rng.next());
         }
     });
-    paintMask (c, scratches, juce::Colour (0xfff2eadc), 0.13f);
+    paintMask (c, scratches, juce::Colour (0xfff2eadc), 0.09f);
 
     const auto dust = drawMask (c.area(), [&rng] (juce::Graphics& g)
     {

@@ -529,6 +529,24 @@ namespace
                     // Folded flanges catch a little light at the plate's sides.
                     const auto flange = smooth (0.9f, 1.0f, across) * (u < 0.0f ? 0.12f : 0.05f);
                     r = v + flange; g = v + flange; b = v * 1.05f + flange;
+
+                    if (lit)
+                    {
+                        // The heater's light catches the plates' inner edges.
+                        const auto edgeLight = 0.22f * std::exp (-(au - 0.07f) / 0.06f);
+                        r += edgeLight * warm.getFloatRed();
+                        g += edgeLight * warm.getFloatGreen() * 0.8f;
+                        b += edgeLight * warm.getFloatBlue() * 0.5f;
+                    }
+                }
+
+                // The glass press at the foot, with its lead wires.
+                if (y > baseTop - 34.0f && au < 0.75f)
+                {
+                    const auto t = (y - (baseTop - 34.0f)) / 34.0f;
+                    const auto press = 0.1f + 0.08f * (1.0f - t);
+                    const auto wire = std::abs (std::fmod (u + 1.0f, 0.22f) - 0.11f) < 0.012f ? 0.18f : 0.0f;
+                    r = mix (r, press + wire, 0.7f); g = mix (g, press + wire, 0.7f); b = mix (b, press * 1.05f + wire, 0.7f);
                 }
 
                 const auto micaTop = plateTop - 14.0f, micaBottom = plateBottom + 10.0f;
