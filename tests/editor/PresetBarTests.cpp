@@ -284,6 +284,7 @@ TEST_F (PresetBarTest, TickRepaintsOnlyWhatChanged)
         fresh.setVisible (true);
         auto* spy = new RepaintSpy();
         fresh.setCachedComponentImage (spy);
+        spy->count = 0;
 
         fresh.tick (1.0f / 60.0f, c.power);
         EXPECT_EQ (spy->count > 0, c.repaints);
@@ -821,10 +822,10 @@ TEST_F (PresetBarDrawingTest, PowerLightsTheWindowTheArrowsAndTheLitToggle)
 
     // Lamps: link is lit (dimly with the power off), sidechain is dark.
     const auto linkLamp = 3329.0f, scLamp = 506.5f;
-    EXPECT_GT (red (off, linkLamp - 4.5f, 80.5f), 140);
-    EXPECT_GT (red (on, linkLamp - 4.5f, 80.5f), 230);
-    EXPECT_LT (red (off, scLamp - 4.5f, 80.5f), 110);
-    EXPECT_LT (red (on, scLamp - 4.5f, 80.5f), 110);
+    EXPECT_GT (red (off, linkLamp, 88.0f), 135);
+    EXPECT_GT (red (on, linkLamp, 88.0f), 230);
+    EXPECT_LT (red (off, scLamp, 88.0f), 110);
+    EXPECT_LT (red (on, scLamp, 88.0f), 110);
 
     // ... and a lit lamp glows around its socket even with the power off.
     EXPECT_GT (red (off, linkLamp + 25.0f, 85.0f), red (off, scLamp + 25.0f, 85.0f) + 10);

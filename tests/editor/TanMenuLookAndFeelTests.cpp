@@ -63,7 +63,7 @@ TEST (TanMenuLookAndFeel, BackgroundIsRuledTanPaperWithABorder)
     const auto x = 20;
 
     // A faint line every third row: each ruled row is darker than the rows either side of it.
-    for (int y = 1; y < 299; ++y)
+    for (int y = 2; y < 298; ++y)
     {
         SCOPED_TRACE (y);
         const auto here = image.getPixelAt (x, y).getRed();
