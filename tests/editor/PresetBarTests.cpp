@@ -845,6 +845,28 @@ TEST_F (PresetBarDrawingTest, PowerLightsTheWindowTheArrowsAndTheLitToggle)
     EXPECT_GT (labelInk, 30);
 }
 
+TEST_F (PresetBarDrawingTest, EverythingScalesWithTheWidth)
+{
+    startOn (20);
+    setParam (processor, "link", true);
+    setParam (processor, "sc", false);
+
+    // The strip's sizes at 50 %, 70 %, 100 % and 200 %.
+    for (const auto size : { juce::Point<int> (759, 34), juce::Point<int> (1063, 48),
+                             juce::Point<int> (1518, 68), juce::Point<int> (3036, 136) })
+    {
+        SCOPED_TRACE (size.toString());
+        strip->setSize (size.x, size.y);
+        const auto image = render (1.0f);
+        writeSnapshot (image, "strip-" + juce::String (size.x));
+
+        EXPECT_GT (red (image, 3329.0f, 88.0f), 220);                  // link lamp lit
+        EXPECT_LT (red (image, 506.5f, 88.0f), 110);                   // sidechain lamp dark
+        EXPECT_GT (red (image, kDisplayCentreX + 300.0f, 100.0f), 220); // backlight
+        EXPECT_LT (red (image, 1500.0f, 15.0f), 80);                    // paint above the window
+    }
+}
+
 TEST_F (PresetBarDrawingTest, PressedCapSinksAndDarkens)
 {
     startOn (20);
