@@ -54,7 +54,7 @@ void TanMenuLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, 
 {
     g.setGradientFill (juce::ColourGradient::vertical (kTan.brighter (0.06f), 0.0f,
                                                       kTan.darker (0.06f), (float) height));
-    g.fillAll();
+    g.fillRect (0, 0, width, height);
 
     // Faint ruling, one line every third pixel, like ledger paper.
     g.setColour (kPaint.withAlpha ((juce::uint8) 0x09));

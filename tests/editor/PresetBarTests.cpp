@@ -717,9 +717,13 @@ TEST_F (PresetBarMenuWindowTest, MenuAndSubmenuRender)
 {
     startOn (17);
 
-    juce::Component desk;
+    struct Desk final : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    Desk desk;
     desk.setBounds (0, 0, 1000, 900);
-    desk.setOpaque (true);
 
     // Shown inside a plain component so that it can be snapshotted.
     strip->createMenu().showMenuAsync (juce::PopupMenu::Options().withParentComponent (&desk)

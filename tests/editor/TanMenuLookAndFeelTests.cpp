@@ -116,7 +116,14 @@ TEST (TanMenuLookAndFeel, RulingOnSmallMenus)
     // Two rows and one row are all border, and painting them is harmless.
     EXPECT_LT (paintBackground (lf, 30, 2).getPixelAt (15, 1).getRed(), 0x90);
     EXPECT_LT (paintBackground (lf, 30, 1).getPixelAt (15, 0).getRed(), 0x90);
-    paintBackground (lf, 30, 0);
+
+    // An empty menu area paints nothing.
+    juce::Image untouched (juce::Image::ARGB, 30, 1, true);
+    {
+        juce::Graphics g (untouched);
+        lf.drawPopupMenuBackground (g, 30, 0);
+    }
+    EXPECT_EQ (untouched.getPixelAt (15, 0).getAlpha(), 0);
 }
 
 TEST (TanMenuLookAndFeel, MenuFontIsTheDialTypefaceAt18Pixels)
