@@ -48,3 +48,40 @@ TEST (EditorRenders, WholeWindowAtThreeSizesAndThreePowerStates)
         }
     }
 }
+
+// A part held with its tooltip, right after a resize so that the zoom badge shows.
+TEST (EditorRenders, TooltipAndZoomBadge)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory().getParentDirectory().getChildFile ("renders");
+    ASSERT_TRUE (folder.createDirectory());
+
+    OrvProcessor processor;
+    processor.editorScale = 1.0f;
+    OrvEditor editor (processor);
+    editor.clockMs = [] { return 100000.0; };
+    editor.setSize (1517, 1103);
+    editor.setSize (1518, 1104);
+
+    for (const char* id : { "thL", "tcR" })
+    {
+        auto& panel = *editor.panel;
+        const auto it = std::find_if (panel.parts.begin(), panel.parts.end(), [id] (const Part& p) { return p.parameter->getParameterID() == id; });
+        ASSERT_NE (it, panel.parts.end());
+        const auto centre = juce::Point<float> (it->centreX, it->centreY) * panel.artworkScale();
+        panel.mouseDown (mouseEvent (panel, centre));
+        panel.mouseDrag (mouseEvent (panel, centre - juce::Point<float> (0.0f, 30.0f), centre));
+
+        for (int i = 0; i < 30; ++i)
+            editor.timerCallback();
+
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        panel.mouseUp (mouseEvent (panel, centre - juce::Point<float> (0.0f, 30.0f), centre));
+
+        const auto file = folder.getChildFile (juce::String ("editor_100_held_") + id + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+}
