@@ -141,7 +141,9 @@ void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
-    currentProgram = juce::jlimit (0, getNumPrograms() - 1, (int) tree.getProperty (kProgramAttribute, 0));
+    // Read wide so that a huge number clamps to the last program instead of wrapping around.
+    const auto program = (juce::int64) tree.getProperty (kProgramAttribute, 0);
+    currentProgram = (int) juce::jlimit ((juce::int64) 0, (juce::int64) getNumPrograms() - 1, program);
 
     const auto scale = tree.hasProperty (kEditorScaleAttribute)
                            ? (double) tree.getProperty (kEditorScaleAttribute)

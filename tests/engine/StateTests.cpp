@@ -191,7 +191,13 @@ TEST (SavedState, WriteThenReadRestoresEverything)
     // A distinct value for every parameter, including power and sidechain.
     int i = 0;
     for (auto* param : source.getParameters())
-        param->setValueNotifyingHost (std::fmod (0.137f + 0.377f * (float) i++, 1.0f));
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        const auto x = std::fmod (0.137f + 0.377f * (float) i++, 1.0f);
+        ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (x)));
+    }
+
+    const auto before = Snapshot (source);
 
     const auto block = save (source);
 
@@ -208,8 +214,9 @@ TEST (SavedState, WriteThenReadRestoresEverything)
     for (int k = 0; k < a.size(); ++k)
         EXPECT_NEAR (b[k]->getValue(), a[k]->getValue(), 1.0e-6f) << a[k]->getName (100);
 
-    // The restored processor writes the same block back.
+    // The restored processor writes the same block back, and the source is unchanged by saving.
     EXPECT_EQ (save (target), block);
+    EXPECT_TRUE (Snapshot (source) == before);
 }
 
 TEST (SavedState, MalformedBlocksChangeNothing)
@@ -306,6 +313,9 @@ TEST (SavedState, ProgramAndEditorScaleAreClamped)
         { "7",    "1.25", 7,   1.25f },
         { "149",  "2",    149, 2.0f },
         { "abc",  "0.5",  0,   0.5f },
+        { "2147483648",   "0.5", 149, 0.5f },   // past the int range
+        { "4294967295",   "0.5", 149, 0.5f },
+        { "-99999999999", "0.5", 0,   0.5f },
         { "12",   "nan",  12,  0.7f },     // not a number: the default size
         { "12",   "inf",  12,  2.0f },     // infinities clamp like any other value
         { "12",   "-inf", 12,  0.5f },
@@ -333,27 +343,59 @@ TEST (SavedState, ProgramAndEditorScaleAreClamped)
     }
 }
 
-TEST (SavedState, MissingChildLeavesItsParameterAlone)
+TEST (SavedState, MissingChildIsLeftOutOfThePush)
 {
     auto xml = freshXml();
     xml->removeChildElement (paramChild (*xml, "makeup"), true);
     paramChild (*xml, "thR")->removeAttribute ("value");
+    const auto block = blockOf (*xml);
 
-    OrvProcessor p;
-    moveAway (p);
-    setReal (p, "thR", 2.0f);
-    restore (p, blockOf (*xml));
+    // From the defaults: every parameter is pushed and heard once, except makeup.
+    {
+        OrvProcessor p;
+        std::map<int, int> heard;
+        struct Counter final : public juce::AudioProcessorParameter::Listener
+        {
+            explicit Counter (std::map<int, int>& m) : counts (m) {}
+            void parameterValueChanged (int index, float) override  { ++counts[index]; }
+            void parameterGestureChanged (int, bool) override {}
+            std::map<int, int>& counts;
+        } counter (heard);
 
-    EXPECT_FLOAT_EQ (realValue (p, "makeup"), 6.0f);   // no child: untouched
-    EXPECT_FLOAT_EQ (realValue (p, "thL"), 5.0f);      // restored from the block
-    EXPECT_FLOAT_EQ (realValue (p, "thR"), 5.0f);      // a child without a value reads as the default
-    EXPECT_EQ (realValue (p, "power"), 1.0f);
-    EXPECT_EQ (realValue (p, "sc"), 0.0f);
+        for (auto* param : p.getParameters())
+            param->addListener (&counter);
 
-    // The next save still carries makeup, with the value it kept.
-    auto saved = xmlOf (save (p));
-    ASSERT_NE (paramChild (*saved, "makeup"), nullptr);
-    EXPECT_DOUBLE_EQ (paramChild (*saved, "makeup")->getDoubleAttribute ("value"), 6.0);
+        restore (p, block);
+
+        for (auto* param : p.getParameters())
+            param->removeListener (&counter);
+
+        const auto makeupIndex = p.parameterState.getParameter ("makeup")->getParameterIndex();
+        const auto thRIndex = p.parameterState.getParameter ("thR")->getParameterIndex();
+
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            EXPECT_EQ (heard[i], i == makeupIndex || i == thRIndex ? 0 : 1) << p.getParameters()[i]->getName (100);
+    }
+
+    // From moved values: the tree hand-over gives the missing parameter its default, and a
+    // child without a value reads as the default too.
+    {
+        OrvProcessor p;
+        moveAway (p);
+        setReal (p, "thR", 2.0f);
+        restore (p, block);
+
+        EXPECT_FLOAT_EQ (realValue (p, "makeup"), 0.0f);
+        EXPECT_FLOAT_EQ (realValue (p, "thR"), 5.0f);
+        EXPECT_FLOAT_EQ (realValue (p, "thL"), 5.0f);
+        EXPECT_EQ (realValue (p, "power"), 1.0f);
+        EXPECT_EQ (realValue (p, "sc"), 0.0f);
+
+        // The next save carries makeup again, with the value it now has.
+        auto saved = xmlOf (save (p));
+        ASSERT_NE (paramChild (*saved, "makeup"), nullptr);
+        EXPECT_DOUBLE_EQ (paramChild (*saved, "makeup")->getDoubleAttribute ("value"), 0.0);
+    }
 }
 
 TEST (SavedState, OddValuesAreClampedOrSkipped)
