@@ -79,6 +79,19 @@ namespace
         state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
     }
 
+    // The tick alone: springs, needles, lights and the areas they mark, no drawing.
+    void BM_EditorTickOnly (benchmark::State& state)
+    {
+        Rig rig;
+
+        for (auto _ : state)
+        {
+            rig.dirty.areas.clear();
+            rig.editor->timerCallback();
+            benchmark::DoNotOptimize (rig.dirty.areas.getNumRectangles());
+        }
+    }
+
     // The whole window redrawn, for comparison (what a full repaint after a resize costs
     // once the caches exist).
     void BM_EditorFullPaint (benchmark::State& state)
@@ -94,4 +107,5 @@ namespace
 }
 
 BENCHMARK (BM_EditorTickAndRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond);
