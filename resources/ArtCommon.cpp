@@ -28,7 +28,7 @@ juce::Image Canvas::toImage (bool withAlpha) const
     juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, w, h, true);
     juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
-    for (int y = 0; y < h; ++y)
+    parallelRows (h, [&] (int y)
     {
         for (int x = 0; x < w; ++x)
         {
@@ -47,7 +47,7 @@ juce::Image Canvas::toImage (bool withAlpha) const
                 reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (255, toByte (p.r), toByte (p.g), toByte (p.b));
             }
         }
-    }
+    });
 
     return image;
 }

@@ -5,7 +5,9 @@
 
 #include "ArtObjects.h"
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -33,13 +35,14 @@ namespace
         const char* fileName;
         std::function<art::Canvas()> render;
         bool alpha;
+        bool usesText = false;   // text goes through the font engine, which stays on one thread
     };
 
     std::vector<Output> outputs()
     {
         using namespace art;
         std::vector<Output> list {
-            { "panel.jpg", [] { Canvas c (3795, 2590); renderPanel (c, {}); return c; }, false },
+            { "panel.jpg", [] { Canvas c (3795, 2590); renderPanel (c, {}); return c; }, false, true },
             { "knob_big.png", [] { return renderKnob (false); }, true },
             { "knob_big_static.png", [] { return renderKnob (true); }, true },
         };
@@ -53,11 +56,11 @@ namespace
         list.push_back ({ layout::kSwitches[5].pointerFile, [] { return renderSwitchPointer (layout::kSwitches[5]); }, true });
         list.push_back ({ layout::kSwitches[5].shadowFile, [] { return renderSwitchShadow (layout::kSwitches[5]); }, true });
         list.push_back ({ "lamp_on.png", [] { return renderLampOn(); }, true });
-        list.push_back ({ "chassis_lit.png", [] { return renderChassisLit(); }, false });
+        list.push_back ({ "chassis_lit.png", [] { return renderChassisLit(); }, false, true });
         list.push_back ({ "glass0.png", [] { return renderGlass (0); }, true });
         list.push_back ({ "glass1.png", [] { return renderGlass (1); }, true });
-        list.push_back ({ "face_lit0.png", [] { return renderFaceLit (0); }, true });
-        list.push_back ({ "face_lit1.png", [] { return renderFaceLit (1); }, true });
+        list.push_back ({ "face_lit0.png", [] { return renderFaceLit (0); }, true, true });
+        list.push_back ({ "face_lit1.png", [] { return renderFaceLit (1); }, true, true });
         list.push_back ({ "bloom0.png", [] { return renderBloom (0); }, true });
         list.push_back ({ "bloom1.png", [] { return renderBloom (1); }, true });
         list.push_back ({ "sheet_front.png", [] { return renderScrewSheet (0); }, true });
@@ -190,16 +193,50 @@ int main (int argc, char* argv[])
     const juce::File outDir (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     outDir.createDirectory();
 
-    for (const auto& output : outputs())
+    const bool verbose = juce::SystemStats::getEnvironmentVariable ("ORV_ART_VERBOSE", {}).isNotEmpty();
+
+    // Each image is rendered and written on its own; the pictures without text are made on a
+    // second thread meanwhile. Every image's pixels depend only on its own code, so the files
+    // are the same whatever the timing.
+    auto produce = [&outDir, verbose] (const Output& output)
     {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto image = output.render().toImage (output.alpha);
+        const auto rendered = juce::Time::getMillisecondCounterHiRes();
 
         if (! writeImage (image, outDir.getChildFile (output.fileName)))
         {
             std::fprintf (stderr, "OrvArtGen: cannot write %s\n", output.fileName);
-            return 1;
+            return false;
         }
-    }
+
+        if (verbose)
+            std::fprintf (stderr, "%-22s render %6.0f ms, write %6.0f ms\n", output.fileName, rendered - start,
+                          juce::Time::getMillisecondCounterHiRes() - rendered);
+
+        return true;
+    };
+
+    const auto list = outputs();
+    std::atomic<bool> plainOk { true };
+
+    std::thread plain ([&]
+    {
+        for (const auto& output : list)
+            if (! output.usesText && ! produce (output))
+                plainOk = false;
+    });
+
+    bool textOk = true;
+
+    for (const auto& output : list)
+        if (output.usesText && ! produce (output))
+            textOk = false;
+
+    plain.join();
+
+    if (! (textOk && plainOk))
+        return 1;
 
     if (argc > 2 && juce::String (argv[2]) == "--composite")
     {

@@ -207,8 +207,8 @@ Canvas renderKnob (bool staticLayer)
             const auto n = Vec3 (ux * slope, uy * slope, 1.0f).normalised();
             const auto wedge = std::pow (std::abs (std::cos (phi - lightAzimuth)), 10.0f);
             const auto rings = 0.96f + 0.04f * std::sin (r * 1.7f) + 0.02f * (hash01 ((int) (r * 3.0f), 0, 81u) - 0.5f);
-            auto v = (0.22f + 0.45f * Shading::environment (n) + 0.28f * wedge + 0.2f * Shading::diffuse (n)) * rings;
-            v += 0.35f * Shading::specular (n, 30.0f);
+            auto v = (0.17f + 0.4f * Shading::environment (n) + 0.24f * wedge + 0.16f * Shading::diffuse (n)) * rings;
+            v += 0.3f * Shading::specular (n, 30.0f);
 
             // The cap's shadow falls on the skirt, down and to the right.
             const auto shadow = smooth (capR + 14.0f, capR - 14.0f, std::hypot (dx - 14.0f, dy - 20.0f)) * 0.55f;
@@ -293,10 +293,13 @@ namespace
                 const auto t = juce::jlimit (0.0f, 1.0f, along / reach);
                 auto half = mix (baseHalf, tipHalf, t);
 
-                // Rounded back end and rounded tip.
-                if (along < -back + baseHalf)
+                // The back tapers a little and ends round; the tip ends round too.
+                if (along < 0.0f)
+                    half = baseHalf * (1.0f - 0.25f * (-along / back));
+
+                if (along < -back + half)
                 {
-                    const auto e = (along + back - baseHalf) / baseHalf;
+                    const auto e = (along + back - half) / half;
                     half *= std::sqrt (std::max (0.0f, 1.0f - e * e));
                 }
 
@@ -309,8 +312,8 @@ namespace
                 if (std::abs (across) < half)
                 {
                     const auto s = across / half;
-                    const auto crest = 0.62f - 0.25f * t;
-                    h = std::max (h, crest * std::sqrt (1.0f - s * s * 0.85f) * (0.6f + 0.4f * std::sqrt (half / baseHalf)));
+                    const auto crest = along < 0.0f ? 0.78f - 0.1f * (-along / back) : 0.78f - 0.3f * t;
+                    h = std::max (h, crest * std::pow (1.0f - s * s, 0.35f) * (0.6f + 0.4f * std::sqrt (half / baseHalf)));
                 }
             }
 
@@ -321,7 +324,7 @@ namespace
     PointerShape pointerShape (const layout::SwitchGeometry& s, float pixelsPerArtwork)
     {
         const auto bodyR = layout::switchBodyRadius (s) * pixelsPerArtwork;
-        return { bodyR, layout::switchPointerReach (s) * pixelsPerArtwork, bodyR * 0.5f, bodyR * 0.17f, bodyR * 0.95f };
+        return { bodyR, layout::switchPointerReach (s) * pixelsPerArtwork, bodyR * 0.44f, bodyR * 0.17f, bodyR * 0.8f };
     }
 }
 
@@ -439,7 +442,8 @@ Canvas renderScrewSheet (int sheet)
         const auto fx = (i % perRow[sheet]) * frameSide, fy = (i / perRow[sheet]) * frameSide;
         const auto cx = (float) fx + (float) frameSide * 0.5f, cy = (float) fy + (float) frameSide * 0.5f;
         const auto slot = (float) i * step;
-        shadeArea (c, { fx, fy, frameSide, frameSide }, 4, [=] (float x, float y)
+        const auto head = juce::Rectangle<float> (radius * 2.0f + 4.0f, radius * 2.0f + 4.0f).withCentre ({ cx, cy });
+        shadeArea (c, head.getSmallestIntegerContainer(), 3, [=] (float x, float y)
         {
             return shadeScrew (x - cx, y - cy, radius, slot, metal[sheet]);
         });

@@ -87,6 +87,15 @@ namespace
         drawCentredText (g, s, centre, height, tracking);
     }
 
+    /** A figure with a typographic minus sign. */
+    juce::String figure (int value)
+    {
+        const auto minus = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+        return value < 0 ? minus + juce::String (-value) : juce::String (value);
+    }
+
+    juce::String minusSign() { return figure (-1).dropLastCharacters (1); }
+
     /** Text whose right (or left) end sits at x. */
     void textAligned (juce::Graphics& g, const juce::String& s, float x, float y, float height, bool rightAligned, float tracking)
     {
@@ -112,7 +121,7 @@ namespace
                 tick (g, centre, a, 174.0f, major ? 200.0f : 190.0f, major ? 5.0f : 3.5f);
 
                 if (major)
-                    text (g, step == 20 ? "0" : juce::String (step - 20), polar (centre, 226.0f, a), 27.0f);
+                    text (g, figure (step - 20), polar (centre, 226.0f, a), 27.0f);
             }
 
             text (g, "INPUT GAIN", centre + juce::Point<float> (0.0f, 238.0f), 30.0f, 3.0f);
@@ -159,29 +168,29 @@ namespace
         for (int m = 0; m < 2; ++m)
         {
             const auto& s = kSwitches[m];
-            switchLegend (s, kMeteringDetents, 3, metering, switchPointerReach (s) + 44.0f, 27.0f);
-            text (g, "METER", { s.centreX, s.centreY + switchBodyRadius (s) + 52.0f }, 27.0f, 3.0f);
+            switchLegend (s, kMeteringDetents, 3, metering, switchPointerReach (s) + 46.0f, 31.0f);
+            text (g, "METER", { s.centreX, s.centreY + switchBodyRadius (s) + 54.0f }, 30.0f, 3.5f);
         }
 
         for (int t = 2; t < 4; ++t)
         {
             const auto& s = kSwitches[t];
-            switchLegend (s, kTimeConstantDetents, 6, timeConstants, switchPointerReach (s) + 36.0f, 29.0f);
-            text (g, "TIME CONSTANT", { s.centreX, s.centreY + switchBodyRadius (s) + 48.0f }, 25.0f, 2.5f);
+            switchLegend (s, kTimeConstantDetents, 6, timeConstants, switchPointerReach (s) + 38.0f, 33.0f);
+            text (g, "TIME CONSTANT", { s.centreX, s.centreY + switchBodyRadius (s) + 52.0f }, 28.0f, 3.0f);
         }
 
         {
             const auto& s = kSwitches[4];
             switchLegend (s, kAgcDetents, 2, nullptr, 0.0f, 0.0f);
             const auto y = s.centreY - switchPointerReach (s) - 38.0f;
-            textAligned (g, "LEFT-RIGHT", s.centreX - 14.0f, y, 24.0f, true, 1.5f);
-            textAligned (g, "LAT-VERT", s.centreX + 14.0f, y, 24.0f, false, 1.5f);
-            text (g, "AGC", { s.centreX, s.centreY + switchBodyRadius (s) + 46.0f }, 27.0f, 3.0f);
+            textAligned (g, "LEFT-RIGHT", s.centreX - 12.0f, y, 27.0f, true, 1.5f);
+            textAligned (g, "LAT-VERT", s.centreX + 12.0f, y, 27.0f, false, 1.5f);
+            text (g, "AGC", { s.centreX, s.centreY + switchBodyRadius (s) + 50.0f }, 30.0f, 3.5f);
         }
 
         {
             const auto& s = kSwitches[5];
-            switchLegend (s, kPowerDetents, 2, power, switchPointerReach (s) + 40.0f, 27.0f);
+            switchLegend (s, kPowerDetents, 2, power, switchPointerReach (s) + 42.0f, 30.0f);
             text (g, "POWER", { s.centreX, s.centreY - switchPointerReach (s) - 95.0f }, 30.0f, 4.0f);
         }
 
@@ -189,8 +198,8 @@ namespace
         for (int t = 0; t < 4; ++t)
         {
             const auto& trim = kTrims[t];
-            text (g, t % 2 == 0 ? "ZERO" : "BALANCE", { trim.x, trim.y - 100.0f }, 24.0f, 2.5f);
-            text (g, "-", { trim.x - 94.0f, trim.y }, 30.0f);
+            text (g, t % 2 == 0 ? "ZERO" : "BALANCE", { trim.x, trim.y - 102.0f }, 27.0f, 3.0f);
+            text (g, minusSign(), { trim.x - 94.0f, trim.y }, 30.0f);
             text (g, "+", { trim.x + 94.0f, trim.y }, 30.0f);
         }
 
@@ -218,6 +227,41 @@ namespace
     }
 
     //==========================================================================
+    // Years of use: paint polished a little where fingers reach for the knobs, a few faint
+    // scuffs. Placed by a fixed sequence so every render is the same.
+    void addWear (Canvas& c)
+    {
+        Lcg rng (4711);
+        const auto rubs = drawMask (c.area(), [&rng] (juce::Graphics& g)
+        {
+            for (auto centre : layout::kKnobCentre)
+            {
+                for (int i = 0; i < 14; ++i)
+                {
+                    const auto a = -160.0f + 140.0f * rng.next();
+                    const auto r = 158.0f + 12.0f * rng.next();
+                    juce::Path arc;
+                    arc.addCentredArc (centre.x, centre.y, r, r, 0.0f, degToRad (a + 90.0f), degToRad (a + 90.0f + 10.0f + 25.0f * rng.next()), true);
+                    g.setOpacity (0.3f + 0.5f * rng.next());
+                    g.strokePath (arc, juce::PathStrokeType (1.0f + 1.5f * rng.next()));
+                }
+            }
+
+            for (int i = 0; i < 60; ++i)
+            {
+                const auto x = 150.0f + 3500.0f * rng.next(), y = 40.0f + 2500.0f * rng.next();
+                const auto len = 8.0f + 40.0f * rng.next();
+                const auto ang = kPi * 2.0f * rng.next();
+                g.setOpacity (0.2f + 0.5f * rng.next());
+                g.drawLine (x, y, x + len * std::cos (ang), y + len * std::sin (ang), 0.8f + 0.8f * rng.next());
+            }
+        });
+        auto soft = rubs;
+        blur (soft, 2.0f);
+        darken (c, soft, -0.07f);
+    }
+
+    //==========================================================================
     // Rack ears: slotted holes with large pan-head screws.
     void drawRackScrews (Canvas& c)
     {
@@ -240,7 +284,7 @@ namespace
                     return Rgba::straight (depth + lip, depth + lip * 0.95f, depth + lip * 0.9f, cover);
                 });
 
-                const auto centre = juce::Point<float> (x + 6.0f, y);
+                const auto centre = juce::Point<float> (x < 1000.0f ? x + 4.0f : x - 4.0f, y);
                 shadowDisc (c, centre, 31.0f, 6.0f, 3, 5, 0.55f);
                 shadeArea (c, juce::Rectangle<float> (70.0f, 70.0f).withCentre (centre).getSmallestIntegerContainer(), 3,
                            [centre, x, y] (float px, float py)
@@ -482,7 +526,9 @@ namespace
                     const auto side = u < 0.0f ? 1.1f : 0.85f;
                     const auto v = (0.11f + 0.06f * (1.0f - across)) * ribs * side
                                    * (0.85f + 0.15f * smooth (plateBottom, plateTop, y));
-                    r = v; g = v; b = v * 1.05f;
+                    // Folded flanges catch a little light at the plate's sides.
+                    const auto flange = smooth (0.9f, 1.0f, across) * (u < 0.0f ? 0.12f : 0.05f);
+                    r = v + flange; g = v + flange; b = v * 1.05f + flange;
                 }
 
                 const auto micaTop = plateTop - 14.0f, micaBottom = plateBottom + 10.0f;
@@ -598,11 +644,14 @@ namespace
 
             for (int i = 6; i < 9; ++i)
             {
-                text (g, "-", { kTrims[i].x - 66.0f, kTrims[i].y + 4.0f }, 30.0f);
+                text (g, minusSign(), { kTrims[i].x - 66.0f, kTrims[i].y + 4.0f }, 30.0f);
                 text (g, "+", { kTrims[i].x + 66.0f, kTrims[i].y + 4.0f }, 30.0f);
             }
 
             text (g, "ADJUST WITH INSULATED TOOL ONLY", { plate.getCentreX(), 2355.0f }, 19.0f, 3.0f);
+            text (g, "CALIBRATION", { plate.getCentreX(), 1870.0f }, 34.0f, 8.0f);
+            g.fillRect (juce::Rectangle<float> (plate.getCentreX() - 150.0f, 1905.0f, 300.0f, 2.0f));
+            text (g, "SERIAL No. 0417", { plate.getCentreX(), 1940.0f }, 20.0f, 4.0f);
         });
 
         // Recesses around the brass trims and the plate's corner screws.
@@ -679,7 +728,7 @@ namespace
 
             if (lit)
             {
-                const auto near = y > opening.getCentreY() ? 0.25f : 0.1f;
+                const auto near = 0.1f + 0.15f * smooth (opening.getY(), opening.getBottom(), y);
                 const auto w = heaterColour();
                 return Rgba::opaque (v + near * w.getFloatRed() * 0.4f, v * 0.98f + near * w.getFloatGreen() * 0.4f, v * 0.95f + near * w.getFloatBlue() * 0.3f)
                        * clamp01 (22.5f - d);
@@ -787,7 +836,7 @@ Rgba shadeScrew (float dx, float dy, float radius, float slotAngle, Metal metal)
         const auto wallTilt = w * 1.6f;
         // Walls face the slot's centre; the floor is in shadow.
         n = Vec3 (wallTilt * sa, -wallTilt * ca, 1.0f).normalised();
-        occlusion = 0.28f + 0.2f * std::abs (w);
+        occlusion = metal == Metal::blackPlastic ? 0.1f + 0.15f * std::abs (w) : 0.28f + 0.2f * std::abs (w);
     }
     else
     {
@@ -801,7 +850,7 @@ Rgba shadeScrew (float dx, float dy, float radius, float slotAngle, Metal metal)
     switch (metal)
     {
         case Metal::brass:         br = 0.86f; bg = 0.66f; bb = 0.34f; envK = 0.85f; specK = 0.55f; power = 35.0f; break;
-        case Metal::blackPlastic:  br = 0.07f; bg = 0.066f; bb = 0.062f; envK = 0.18f; specK = 0.35f; power = 60.0f; break;
+        case Metal::blackPlastic:  br = 0.09f; bg = 0.085f; bb = 0.08f; envK = 0.6f; specK = 0.35f; power = 50.0f; break;
         case Metal::nickel:
         default:                   br = 0.80f; bg = 0.80f; bb = 0.79f; envK = 0.85f; specK = 0.6f; power = 40.0f; break;
     }
@@ -935,7 +984,6 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
         }
 
         text (g, "VU", { pivot.x, window.getBottom() - 92.0f }, 62.0f, 4.0f);
-        text (g, "-", polar (pivot, arcR + 60.0f, layout::kVuAng[0] + 7.5f), 40.0f);
         text (g, "ORVANE", { pivot.x, window.getBottom() - 40.0f }, 15.0f, 4.0f);
     });
 
@@ -956,7 +1004,6 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
                 text (g, juce::String ((int) layout::kVuDb[i]), polar (pivot, arcR + 56.0f, a), 31.0f);
         }
 
-        text (g, "+", polar (pivot, arcR + 60.0f, endAngle + 4.5f), 40.0f);
     });
 
     // The 0 dB figure and tick are black; re-stamp them over the red band start.
@@ -976,6 +1023,7 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
 void renderPanel (Canvas& c, PanelLights lights)
 {
     paintSteel (c);
+    addWear (c);
     printLegends (c, drawAllLegends);
     drawRackScrews (c);
     drawControlShadows (c);
