@@ -1,26 +1,363 @@
 #include "Channel.h"
 #include "RemoteCutoffTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ov
 {
 
-void Biquad::setLowPass (double, double, double) noexcept {}
-
-const TimeConstantRow& timeConstant (int) noexcept
+namespace
 {
-    static const TimeConstantRow t[6] {};
-    return t[0];
+    constexpr double kTwoPi = 6.283185307179586476925286766559;
+    constexpr double kVoltsPerUnit = 9.75;       // host full scale driven into the grids, in volts
+    constexpr double kSecondTubeScale = 1.03;    // the second tube sees 3 % more grid voltage
+
+    /** Input-gain switch: 1 dB per step, step 20 at 0 dB. */
+    double inputGainTarget (std::int32_t inputSteps) noexcept
+    {
+        const auto dB = inputSteps < 0 ? -20.0 : (inputSteps > 20 ? 0.0 : (double) inputSteps - 20.0);
+        return std::pow (10.0, dB / 20.0);
+    }
+
+    /** Make-up: the dial plus 0.6 dB for every input step above 10. */
+    double makeupGainTarget (const ChannelSettings& s) noexcept
+    {
+        const auto stepsAbove10 = std::max ((double) s.inputSteps - 10.0, 0.0);
+        const auto dial = std::clamp ((double) s.makeupDb, 0.0, 24.0);
+        return std::pow (10.0, (0.6 * stepsAbove10 + dial) / 20.0);
+    }
+
+    double sign (double x) noexcept { return x < 0.0 ? -1.0 : 1.0; }
+
+    constexpr double kMaxOutputMeanSquare = 4000.0;
 }
 
-Channel::Channel() { calibrate(); }
-void Channel::calibrate() { (void) RemoteCutoffTable::get(); }
-void Channel::prepare (double newFs) noexcept { fs = newFs; dt = 1.0 / newFs; }
-double Channel::processSample (double x, double, bool) noexcept { return x; }
-
-void ProcessPair::operator() (std::array<Channel, 2>& pair, bool, bool, double mainL, double mainR, double, double, double (&out)[2]) const noexcept
+//==============================================================================
+void Biquad::setLowPass (double frequency, double q, double fs) noexcept
 {
-    out[0] = pair[0].processSample (mainL, 0.0, false);
-    out[1] = pair[1].processSample (mainR, 0.0, false);
+    const auto w = kTwoPi * frequency / fs;
+    const auto cosW = std::cos (w);
+    const auto alpha = std::sin (w) / (2.0 * q);
+    const auto a0 = 1.0 + alpha;
+
+    b0 = (1.0 - cosW) * 0.5 / a0;
+    b2 = b0;
+    b1 = (1.0 - cosW) / a0;
+    a1 = -2.0 * cosW / a0;
+    a2 = (1.0 - alpha) / a0;
+}
+
+//==============================================================================
+const TimeConstantRow& timeConstant (int index) noexcept
+{
+    // Resistors in kilohms, capacitors in microfarads; zeros belong to unused stages.
+    static const TimeConstantRow t[6] {
+        //  stages  ra     c1   c2   c3    r12    r23     r1       r2       r3
+        { 1, 0.1,  2.0, 0.0, 0.0,  0.0,   0.0,    150.0,   0.0,     0.0 },
+        { 1, 0.05, 4.0, 0.0, 0.0,  0.0,   0.0,    200.0,   0.0,     0.0 },
+        { 1, 0.5,  4.0, 0.0, 0.0,  0.0,   0.0,    500.0,   0.0,     0.0 },
+        { 1, 0.4,  8.0, 0.0, 0.0,  0.0,   0.0,    625.0,   0.0,     0.0 },
+        { 2, 0.1,  2.0, 8.0, 0.0,  800.0, 0.0,    8000.0,  1700.0,  0.0 },
+        { 3, 0.4,  1.0, 4.0, 10.0, 250.0, 1200.0, 25000.0, 25000.0, 2800.0 },
+    };
+
+    return t[std::clamp (index, 0, 5)];
+}
+
+//==============================================================================
+Channel::Channel()
+{
+    calibrate();
+}
+
+void Channel::calibrate()
+{
+    const auto& table = RemoteCutoffTable::get();
+
+    // Slope and pair balance at the nominal -1 V grid bias.
+    gm0 = (table.lookup (-0.998) - table.lookup (-1.002)) / 0.004;
+    halfInvGm0 = 1.0 / (2.0 * gm0);
+    pairRatio = table.lookup (-1.0) / table.lookup (-1.03);
+}
+
+void Channel::prepare (double newFs) noexcept
+{
+    fs = newFs;
+    dt = 1.0 / newFs;
+
+    inputHpCoef = std::exp (-kTwoPi * 8.0 / newFs);
+    pairHpCoef = std::exp (-kTwoPi * 17.0 / newFs);
+    lfSatCoef = std::exp (-kTwoPi * 25.0 / newFs);
+
+    smooth6ms = 1.0 - std::exp (-1.0 / (0.006 * newFs));
+    smooth40ms = 1.0 - std::exp (-1.0 / (0.04 * newFs));
+
+    {
+        // Peaking bell, +1.8 dB at 48 Hz, Q 0.75.
+        const auto A = std::pow (10.0, 0.045);
+        const auto w = kTwoPi * 48.0 / newFs;
+        const auto cosW = std::cos (w);
+        const auto alpha = std::sin (w) / 1.5;
+        const auto a0 = 1.0 + alpha / A;
+
+        bell48.b0 = (1.0 + alpha * A) / a0;
+        bell48.b1 = -2.0 * cosW / a0;
+        bell48.b2 = (1.0 - alpha * A) / a0;
+        bell48.a1 = -2.0 * cosW / a0;
+        bell48.a2 = (1.0 - alpha / A) / a0;
+    }
+
+    lp2500Coef = 1.0 - std::exp (-kTwoPi * 2500.0 / newFs);
+    lp160Coef = 1.0 - std::exp (-kTwoPi * 160.0 / newFs);
+
+    lowpass21k.setLowPass (21000.0, 0.7071, newFs);
+    lowpassTop.setLowPass (std::min (0.45 * newFs, 30000.0), 0.6, newFs);
+
+    inputHpIn = inputHpOut = 0.0;
+    pairHpIn = pairHpOut = 0.0;
+
+    for (auto* b : { &lowpass21k, &lowpassTop, &bell48 })
+        b->s1 = b->s2 = 0.0;
+
+    inputGain = inputGainTarget (settings.inputSteps);
+    bplusSmoothed = (double) settings.bplusTrim;
+    balanceSmoothed = (double) settings.balance;
+    dcSmoothed = (double) settings.dcThreshold;
+
+    lfSatState = lp2500State = lp160State = 0.0;
+    controlV1 = controlV2 = controlV3 = 0.0;
+    grDb = 0.0;
+
+    makeupGain = makeupGainTarget (settings);
+}
+
+double Channel::processSample (double x, double key, bool useKey) noexcept
+{
+    const auto& table = RemoteCutoffTable::get();
+    const auto bplusTarget = (double) settings.bplusTrim;
+    const auto balanceTarget = (double) settings.balance;
+    const auto dcTarget = (double) settings.dcThreshold;
+
+    // 1. Parameter smoothing; a program change jumps straight to the targets.
+    const auto inputTarget = inputGainTarget (settings.inputSteps);
+
+    if (snapSmoothers)
+    {
+        inputGain = inputTarget;
+        bplusSmoothed = bplusTarget;
+        balanceSmoothed = balanceTarget;
+        dcSmoothed = dcTarget;
+        snapSmoothers = false;
+        snapMakeup = true;
+    }
+    else
+    {
+        inputGain += (inputTarget - inputGain) * smooth6ms;
+    }
+
+    bplusSmoothed += (bplusTarget - bplusSmoothed) * smooth6ms;
+    balanceSmoothed += (balanceTarget - balanceSmoothed) * smooth40ms;
+    dcSmoothed += (dcTarget - dcSmoothed) * smooth40ms;
+
+    // 2. Input gain into volts, then the 8 Hz coupling high-pass.
+    const auto s = x * inputGain * kVoltsPerUnit;
+    const auto m = (inputHpOut + s - inputHpIn) * inputHpCoef;
+    inputHpIn = s;
+    inputHpOut = m;
+
+    // 3. Operating point: B+ relative to 240 V, and the grid bias deepened by the control voltage.
+    const auto au = (30.0 * bplusSmoothed + 240.0) / 240.0;
+    const auto t = -1.0 - controlV1;
+    const auto u = t / au;
+    const auto v = 0.6 * balanceSmoothed;
+
+    // 4. Push-pull pair; the quiescent currents are subtracted so that the pair is silent at rest.
+    const auto fa = table.lookup ((t + m) / au);
+    const auto fb = table.lookup (((t - m) / au) * kSecondTubeScale);
+    const auto fc = table.lookup (u);
+    const auto fd = table.lookup (u * kSecondTubeScale);
+    const auto P = (1.0 + v) * fa - (1.0 - v) * fb * pairRatio - 0.92 * v * (fc + pairRatio * fd);
+    const auto B = ((au * P) * halfInvGm0) * 3.1623;
+
+    // 5. Even-order colour grows with gain reduction, drive, imbalance and low B+; the odd-order
+    //    term is a soft compression.
+    const auto drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
+    const auto g18 = std::min (18.0, -grDb);
+    const auto C = std::pow (2.0, -1.4 * bplusSmoothed);
+    const auto K = C * (((g18 * 0.08 + 1.0) * 0.05) * (1.6 * drive + 1.0)) * (4.0 * std::abs (balanceSmoothed) + 1.0);
+    const auto e = B / 10.0;
+    const auto even = K * B * e + B;
+    const auto q = std::min (C, 2.0) * (0.25 * drive + (bplusSmoothed < 0.0 ? -0.4 * bplusSmoothed : 0.0));
+    const auto odd = even - (q * even * e * e) / (0.5 * std::abs (e * q * e) + 1.0);
+
+    // 6. 17 Hz high-pass after the pair: takes out the DC of an unbalanced pair.
+    const auto h = (pairHpOut + odd - pairHpIn) * pairHpCoef;
+    pairHpIn = odd;
+    pairHpOut = h;
+
+    // 7. Low-frequency bell.
+    const auto y = bell48.process (h);
+
+    // 8. Low-frequency saturation.
+    lfSatState = lfSatCoef * lfSatState + (1.0 - lfSatCoef) * y;
+    const auto j = y - 0.008 * lfSatState * lfSatState * lfSatState;
+
+    // 9. Top-end low-passes.
+    const auto l = lowpassTop.process (lowpass21k.process (j));
+
+    // 10. B+ tilt: positive B+ brightens the highs and thins the lows.
+    lp2500State += (l - lp2500State) * lp2500Coef;
+    const auto b = l + (l - lp2500State) * (0.8 * bplusSmoothed);
+    lp160State += (b - lp160State) * lp160Coef;
+    auto n = b - 0.35 * bplusSmoothed * lp160State;
+
+    // 11. Soft clip against the supply.
+    const auto top = 24.5 * au;
+    const auto knee = 0.75 * top;
+    const auto absN = std::abs (n);
+
+    if (absN > knee)
+        n = sign (n) * (knee + (top - knee) * std::tanh ((absN - knee) / (top - knee)));
+
+    // 12. Detector: thresholded, soft-kneed rectifier.
+    const auto p = std::clamp ((double) settings.threshold, 0.0, 10.0);
+    double r = 0.0;
+
+    if (p > 0.0)
+    {
+        const auto a = p / 0.6;
+        const auto fade = p < 0.6 ? a * a * (3.0 - 2.0 * a) : 1.0;
+        r = std::pow (10.0, (10.0 - 3.0 * (10.0 - p)) / 20.0) * fade * 30.0;
+    }
+
+    const auto k = useKey ? key * kVoltsPerUnit : n;
+    const auto bias = std::pow (10.0, -8.0 * dcSmoothed / 20.0) * 41.37;
+    const auto z = std::abs (k) * r - bias;
+    const auto w = 0.3 * bias;
+    double U;
+
+    if (z <= -w)
+        U = 0.0;
+    else if (z >= w)
+        U = z;
+    else
+        U = (z + w) * (z + w) / (4.0 * w);
+
+    // 13. Time-constant network, in farads and ohms.
+    const auto& row = timeConstant (settings.tcIndex);
+    const auto C1 = row.c1 * 1e-6;
+
+    // The attack only ever charges the first capacitor toward a higher detector voltage.
+    if (U > controlV1)
+        controlV1 += (1.0 - std::exp (-dt / (row.ra * 1000.0 * C1))) * (U - controlV1);
+
+    const auto i12 = row.stages >= 2 ? (controlV1 - controlV2) / (row.r12 * 1000.0) : 0.0;
+    const auto i23 = row.stages >= 3 ? (controlV2 - controlV3) / (row.r23 * 1000.0) : 0.0;
+
+    controlV1 -= (controlV1 / (row.r1 * 1000.0) + i12) * dt / C1;
+
+    if (row.stages >= 2)
+        controlV2 += (i12 - i23 - controlV2 / (row.r2 * 1000.0)) * dt / (row.c2 * 1e-6);
+
+    if (row.stages >= 3)
+        controlV3 += (i23 - controlV3 / (row.r3 * 1000.0)) * dt / (row.c3 * 1e-6);
+
+    controlV1 = std::clamp (controlV1, 0.0, kMaxControl);
+    controlV2 = std::clamp (controlV2, 0.0, kMaxControl);
+    controlV3 = std::clamp (controlV3, 0.0, kMaxControl);
+
+    // Capacitors the position does not use keep draining slowly after a switch.
+    if (row.stages <= 2)
+        controlV3 = 0.99999 * controlV3;
+
+    if (row.stages == 1)
+        controlV2 = 0.99999 * controlV2;
+
+    // 14. Gain reduction: the curve's slope at this sample's operating point against the nominal.
+    const auto slope = (table.lookup (u + 0.002) - table.lookup (u - 0.002)) / 0.004;
+    grDb = 20.0 * std::log10 (std::max (slope / gm0, 1e-9));
+
+    // 15. Make-up.
+    const auto makeupTarget = makeupGainTarget (settings);
+
+    if (snapMakeup)
+    {
+        makeupGain = makeupTarget;
+        snapMakeup = false;
+    }
+
+    makeupGain += (makeupTarget - makeupGain) * smooth6ms;
+
+    // 16. Back to host scale.
+    return n * makeupGain / kVoltsPerUnit;
+}
+
+//==============================================================================
+double outputStage (double x, double& meanSquare) noexcept
+{
+    // A mild second harmonic whose DC the running mean square takes back out...
+    auto y = x - 0.015 * (x * x - meanSquare);
+    meanSquare += 0.0002 * (y * y - meanSquare);
+
+    // ...but the mean square also feeds back into y, and above (1 / 0.015)^2 it would keep
+    // growing even in silence until it overflowed. Held below that, a hot spell can only pin it,
+    // and it drains again once the signal calms down.
+    meanSquare = std::min (meanSquare, kMaxOutputMeanSquare);
+
+    // ...then peaks above 0.5313 are rounded toward 0.966.
+    const auto absY = std::abs (y);
+
+    if (absY > 0.5313)
+    {
+        const auto d = (absY - 0.5313) / 0.4347;
+        y = sign (y) * (0.5313 + 0.4347 * d / std::sqrt (d * d + 1.0));
+    }
+
+    return y;
+}
+
+void ProcessPair::operator() (std::array<Channel, 2>& channels, bool latVert, bool link,
+                              double mainL, double mainR, double keyL, double keyR,
+                              double (&out)[2]) const noexcept
+{
+    const auto n = std::clamp (numChannels, 0, 2);
+    const auto midSide = latVert && n == 2;   // Lat/Vert needs both sides
+
+    double main[2] { mainL, mainR };
+    double key[2] { keyL, keyR };
+
+    if (midSide)
+    {
+        main[0] = (mainL + mainR) * 0.5;
+        main[1] = (mainL - mainR) * 0.5;
+        key[0] = (keyL + keyR) * 0.5;
+        key[1] = (keyL - keyR) * 0.5;
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = channels[(size_t) i].processSample (main[i], key[i], useKey);
+
+    // Linked channels share the deeper bias from the next sample on.
+    if (n == 2 && link)
+    {
+        auto& a = channels[0];
+        auto& b = channels[1];
+        a.controlV1 = b.controlV1 = std::max (a.controlV1, b.controlV1);
+        a.controlV2 = b.controlV2 = std::max (a.controlV2, b.controlV2);
+        a.controlV3 = b.controlV3 = std::max (a.controlV3, b.controlV3);
+    }
+
+    if (midSide)
+    {
+        const auto lat = out[0];
+        const auto vert = out[1];
+        out[0] = lat + vert;
+        out[1] = lat - vert;
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = outputStage (out[i], channels[(size_t) i].outputMeanSquare);
 }
 
 } // namespace ov

@@ -9,7 +9,7 @@ namespace ov
 //==============================================================================
 /** A second-order section in transposed direct form II, coefficients normalised so a0 = 1.
     The defaults pass the signal through. */
-struct Biquad
+struct Biquad final
 {
     void setLowPass (double frequency, double q, double fs) noexcept;
 
@@ -57,7 +57,7 @@ struct ChannelSettings
     channels when a crossfade starts. Host-scale samples are driven into the tube curve in
     volts (x 9.75 on the way in, / 9.75 on the way out).
 */
-struct Channel
+struct Channel final
 {
     Channel();
 
@@ -110,11 +110,17 @@ struct Channel
 };
 
 //==============================================================================
+/** The pair's shared output stage for one sample of one output: a mild second harmonic whose DC
+    the running mean square removes, then a soft limit toward 0.966. The mean square is held at
+    or below 4000, where it would otherwise start to feed itself. */
+double outputStage (double x, double& meanSquare) noexcept;
+
+//==============================================================================
 /** Runs one oversampled sample of a channel pair: Lat/Vert encode and decode, the link of the
     control voltages and the shared output stage. Made once per block; it refers to that
     block's channel count (1 or 2) and to whether the external key is in use.
 */
-struct ProcessPair
+struct ProcessPair final
 {
     void operator() (std::array<Channel, 2>& channels, bool latVert, bool link,
                      double mainL, double mainR, double keyL, double keyR,

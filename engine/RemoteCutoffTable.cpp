@@ -1,9 +1,75 @@
 #include "RemoteCutoffTable.h"
 
+#include <cmath>
+
 namespace ov
 {
 
-RemoteCutoffTable::RemoteCutoffTable() : values (65536, 0.0) {}
+namespace
+{
+    constexpr int kNumSections = 48;
+    constexpr int kNumPoints = 65536;
+    constexpr double kBottomVolts = -170.0;
+    constexpr double kTopVolts = 8.0;
+    constexpr double kKneeVolts = 0.35;   // softplus scale that rounds each section's cutoff
+}
+
+RemoteCutoffTable::RemoteCutoffTable()
+{
+    // Cutoff voltages spread geometrically from 1.8 V to 140 V.
+    double cutoff[kNumSections];
+
+    for (int k = 0; k < kNumSections; ++k)
+        cutoff[k] = 1.8 * std::pow (77.77777777777777, (double) k / 47.0);
+
+    // Each section is weighted by its share of the cutoff range and falls off as c^-2.2;
+    // the two ends take the full one-sided difference.
+    double weight[kNumSections];
+
+    for (int k = 0; k < kNumSections; ++k)
+    {
+        double width;
+
+        if (k == 0)
+            width = cutoff[1] - cutoff[0];
+        else if (k == kNumSections - 1)
+            width = cutoff[k] - cutoff[k - 1];
+        else
+            width = (cutoff[k + 1] - cutoff[k - 1]) * 0.5;
+
+        weight[k] = std::pow (cutoff[k], -2.2) * width;
+    }
+
+    const auto firstWeight = weight[0];
+
+    for (auto& w : weight)
+        w /= firstWeight;
+
+    values.assign ((size_t) kNumPoints, 0.0);
+    pointsPerVolt = 368.1741573033708;   // 65535 points over 178 V
+
+    for (int j = 0; j < kNumPoints; ++j)
+    {
+        const auto x = (double) j / pointsPerVolt + kBottomVolts;
+        double sum = 0.0;
+
+        for (int k = 0; k < kNumSections; ++k)
+        {
+            auto h = (cutoff[k] + x) / kKneeVolts;
+
+            // Above 30 the softplus equals its argument to double precision.
+            if (h <= 30.0)
+                h = std::log1p (std::exp (h));
+
+            sum += weight[k] * std::pow (kKneeVolts * h, 1.5);
+        }
+
+        values[(size_t) j] = sum;
+    }
+
+    endSlope = (values[kNumPoints - 1] - values[kNumPoints - 2]) * pointsPerVolt;
+}
+
 RemoteCutoffTable::~RemoteCutoffTable() = default;
 
 const RemoteCutoffTable& RemoteCutoffTable::get()
@@ -12,6 +78,23 @@ const RemoteCutoffTable& RemoteCutoffTable::get()
     return t;
 }
 
-double RemoteCutoffTable::lookup (double) const noexcept { return 0.0; }
+double RemoteCutoffTable::lookup (double x) const noexcept
+{
+    const auto a = (x - kBottomVolts) * pointsPerVolt;
+
+    // Written as "not above 0" so that a NaN also lands on the flat floor instead of reaching
+    // the integer conversion below.
+    if (! (a > 0.0))
+        return values.front();
+
+    const auto numValues = values.size();
+
+    if (a >= (double) (numValues - 2))
+        return (x - kTopVolts) * endSlope + values.back();
+
+    const auto i = (size_t) a;
+    const auto frac = a - (double) i;
+    return values[i] + (values[i + 1] - values[i]) * frac;
+}
 
 } // namespace ov

@@ -1,0 +1,116 @@
+// Cost of processBlock for a stereo instance, against the oversampler alone.
+//
+// Counters: xRealtime is seconds of audio processed per second of CPU time (the real-time
+// factor); corePercent is the share of one core that real-time playback would take (Google
+// Benchmark prints it with an "s" suffix, as an inverted rate).
+// Run: build/bench/orv_bench --benchmark_filter=Processor
+
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::AudioBuffer<float> makeMusicLikeInput (int numSamples, double rate)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::Random random (1234);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, 0.35f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate + c)
+                                            + 0.1f * (random.nextFloat() - 0.5f));
+        return buffer;
+    }
+
+    void setCounters (benchmark::State& state, int block, double rate)
+    {
+        const auto audioSeconds = (double) block / rate * (double) state.iterations();
+        state.counters["xRealtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+        state.counters["corePercent"] = benchmark::Counter (audioSeconds * 0.01,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    void setParameter (OrvProcessor& p, const char* id, float value)
+    {
+        auto* param = p.parameterState.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+}
+
+/** The whole block: dry path, oversampling, the channel pair, the power stage and meters.
+    Threshold 8 on a loud input, so the limiter works throughout. */
+static void ProcessorBlock (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto block = (int) state.range (1);
+    const auto crossfading = state.range (2) != 0;
+
+    OrvProcessor p;
+    setParameter (p, "thL", 8.0f);
+    setParameter (p, "thR", 8.0f);
+    p.setRateAndBufferSizeDetails (rate, block);
+    p.prepareToPlay (rate, block);
+
+    const auto source = makeMusicLikeInput (block * 64, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        if (crossfading && p.crossfadeRemaining == 0)
+            ++p.resetCounter;   // keeps a crossfade running: both pairs work
+
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, position, block);
+
+        position = (position + block) % source.getNumSamples();
+        p.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setCounters (state, block, rate);
+}
+
+BENCHMARK (ProcessorBlock)
+    ->ArgNames ({ "rate", "block", "fading" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 }, { 0 } })
+    ->Args ({ 44100, 512, 1 })
+    ->Unit (benchmark::kMicrosecond);
+
+/** The 4x oversampler alone, up and down, for two channels. */
+static void ProcessorOversamplerOnly (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto block = (int) state.range (1);
+
+    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler.initProcessing ((size_t) block);
+
+    const auto source = makeMusicLikeInput (block * 64, rate);
+    juce::AudioBuffer<float> buffer (2, block);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, position, block);
+
+        position = (position + block) % source.getNumSamples();
+        juce::dsp::AudioBlock<float> hostBlock (buffer);
+        auto up = oversampler.processSamplesUp (hostBlock);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (hostBlock);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setCounters (state, block, rate);
+}
+
+BENCHMARK (ProcessorOversamplerOnly)
+    ->ArgNames ({ "rate", "block" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 } })
+    ->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,149 @@
+// Real audio through the built VST3, as a host drives it: the reported latency lines up with
+// the dry path, and the threshold really limits.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> loadOrvane (double rate, int block)
+    {
+        const auto bundle = juce::File (juce::String (ORV_VST3_BUNDLE)).getChildFile (".");
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+        if (types.isEmpty())
+            return {};
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    /** Runs a stereo sine through the plug-in in host blocks and returns the left output. */
+    std::vector<float> runSine (juce::AudioPluginInstance& plugin, int numSamples, int block, double rate, float amplitude)
+    {
+        std::vector<float> out ((size_t) numSamples);
+        const auto width = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (width, block);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += block)
+        {
+            buffer.clear();
+
+            for (int i = 0; i < block; ++i)
+            {
+                const auto x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (start + i) / rate);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+
+            plugin.processBlock (buffer, midi);
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + start);
+        }
+
+        return out;
+    }
+
+    double rmsOf (const std::vector<float>& x, size_t from, size_t to)
+    {
+        double sum = 0.0;
+
+        for (auto i = from; i < to; ++i)
+            sum += (double) x[i] * x[i];
+
+        return std::sqrt (sum / (double) (to - from));
+    }
+}
+
+TEST (VST3Audio, ReportsOneLatencyAndPowerOffGivesTheDelayedInput)
+{
+    int reference = -1;
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const int block = 256;
+        auto plugin = loadOrvane (rate, block);
+        ASSERT_NE (plugin, nullptr);
+
+        auto* power = parameterNamed (*plugin, "Power");
+        ASSERT_NE (power, nullptr);
+
+        // The plug-in learns its latency while it is being activated and tells the host
+        // through an asynchronous restart request, as VST3 hosts expect.
+        plugin->prepareToPlay (rate, block);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const auto latency = plugin->getLatencySamples();
+        EXPECT_GT (latency, 0);
+
+        if (reference < 0)
+            reference = latency;
+
+        EXPECT_EQ (latency, reference) << rate;
+
+        // Switched off, the unit cools down in 1.25 s; after that the output is the input,
+        // delayed by exactly the reported latency.
+        power->setValueNotifyingHost (0.0f);
+        const auto numSamples = (int) (rate * 1.5) / block * block;
+        const auto out = runSine (*plugin, numSamples, block, rate, 0.5f);
+
+        for (auto i = (size_t) (rate * 1.3); i < (size_t) numSamples; ++i)
+        {
+            const auto expected = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) (i - (size_t) latency) / rate);
+            ASSERT_EQ (out[i], expected) << rate << " Hz, sample " << i;
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+TEST (VST3Audio, ThresholdLimitsALoudSignal)
+{
+    const auto rate = 44100.0;
+    const auto block = 512;
+    const auto numSamples = 44100 / block * block;
+    double level[2] {};
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto plugin = loadOrvane (rate, block);
+        ASSERT_NE (plugin, nullptr);
+
+        auto* threshold = parameterNamed (*plugin, "Left-Lat Threshold");
+        auto* thresholdR = parameterNamed (*plugin, "Right-Vert Threshold");
+        ASSERT_NE (threshold, nullptr);
+        ASSERT_NE (thresholdR, nullptr);
+
+        plugin->prepareToPlay (rate, block);
+        threshold->setValueNotifyingHost (i == 0 ? 0.0f : 1.0f);
+        thresholdR->setValueNotifyingHost (i == 0 ? 0.0f : 1.0f);
+
+        const auto out = runSine (*plugin, numSamples, block, rate, 0.5f);
+
+        for (auto x : out)
+            ASSERT_TRUE (std::isfinite (x));
+
+        level[i] = rmsOf (out, (size_t) numSamples / 2, (size_t) numSamples);
+        plugin->releaseResources();
+    }
+
+    // Without threshold the signal passes at roughly its own level (the tubes' curvature takes
+    // a little off a half-scale sine); at full threshold the unit takes well over 6 dB more.
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (level[0] / (0.5 / std::sqrt (2.0))), 0.0, 3.0);
+    EXPECT_LT (juce::Decibels::gainToDecibels (level[1] / level[0]), -6.0);
+}
