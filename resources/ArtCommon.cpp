@@ -111,7 +111,7 @@ static void boxPass (std::vector<float>& data, int w, int h, int radius, bool ho
 
     parallelRows (lines, [&] (int line)
     {
-        std::vector<float> src ((size_t) length), sums ((size_t) length + 1);
+        std::vector<float> src ((size_t) length);
 
         for (int i = 0; i < length; ++i)
             src[(size_t) i] = horizontal ? data[(size_t) (line * w + i)] : data[(size_t) (i * w + line)];

@@ -1,7 +1,8 @@
 // Renders the faceplate artwork into a folder:
 //   OrvArtGen OUTPUT_DIR              writes the 27 images
 //   OrvArtGen OUTPUT_DIR --composite  also stacks them as the editor does, power off and on,
-//                                     into composite_*.png for looking at
+//                                     into composite_{off,on}.png (100 %) and *_full.png
+// ORV_ART_VERBOSE=1 in the environment prints the time each image takes.
 
 #include "ArtObjects.h"
 
@@ -115,10 +116,17 @@ namespace
         }
 
         layer ("glass0.png", 745.0f, 260.0f, 1.0f);
-        if (powerOn) layer ("bloom0.png", 660.0f, 170.0f, 0.78f);
+
+        if (powerOn)
+            layer ("bloom0.png", 660.0f, 170.0f, 0.78f);
+
         layer ("glass1.png", 745.0f, 1012.0f, 1.0f);
-        if (powerOn) layer ("bloom1.png", 660.0f, 922.0f, 0.78f);
-        if (powerOn) layer ("lamp_on.png", 308.0f, 464.0f, 1.0f);
+
+        if (powerOn)
+        {
+            layer ("bloom1.png", 660.0f, 922.0f, 0.78f);
+            layer ("lamp_on.png", 308.0f, 464.0f, 1.0f);
+        }
 
         // Knobs at their defaults: input step 10, threshold 5.
         const auto knob = load ("knob_big.png"), knobStatic = load ("knob_big_static.png");
