@@ -295,7 +295,7 @@ namespace
 
                 // The back tapers a little and ends round; the tip ends round too.
                 if (along < 0.0f)
-                    half = baseHalf * (1.0f - 0.25f * (-along / back));
+                    half = baseHalf * (1.0f - 0.25f * (along / back) * (along / back));
 
                 if (along < -back + half)
                 {
@@ -312,7 +312,8 @@ namespace
                 if (std::abs (across) < half)
                 {
                     const auto s = across / half;
-                    const auto crest = along < 0.0f ? 0.78f - 0.1f * (-along / back) : 0.78f - 0.3f * t;
+                    // Highest over the pivot, falling off smoothly both ways.
+                    const auto crest = along < 0.0f ? 0.78f - 0.12f * (along / back) * (along / back) : 0.78f - 0.3f * t * t;
                     h = std::max (h, crest * std::pow (1.0f - s * s, 0.35f) * (0.6f + 0.4f * std::sqrt (half / baseHalf)));
                 }
             }
