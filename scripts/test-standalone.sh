@@ -33,8 +33,8 @@ run_app() {
     fi
 }
 
-# The window must show the faceplate: a good share of pixels away from the background colour
-# and a real spread of colours, not an empty or single-colour window.
+# The window must show the faceplate: a photographic image has a wide spread and tens of
+# thousands of distinct colours, where an empty or generic window has a few hundred.
 check_shot() {
     local shot="$1"
     local geometry
@@ -42,13 +42,14 @@ check_shot() {
     [ -n "$geometry" ] || fail "no window geometry"
     local w=${geometry%%x*}
     local h=${geometry#*x}; h=${h%%+*}
-    [ "$w" -ge 400 ] && [ "$h" -ge 300 ] || fail "the window is only ${w}x${h}"
+    # The faceplate opens at 70 % of its 1518-pixel base width; a generic editor is far smaller.
+    [ "$w" -ge 760 ] && [ "$h" -ge 550 ] || fail "the window is only ${w}x${h}"
     convert "$shot" -crop "$geometry" +repage "$shot.window.png"
     local stats
     stats=$(convert "$shot.window.png" -format "%[fx:standard_deviation] %k" info:)
     echo "window ${geometry}: colour spread and distinct colours: $stats"
     local spread=${stats% *} colours=${stats#* }
-    python3 -c "import sys; sys.exit(0 if float('$spread') > 0.05 and int('$colours') > 500 else 1)" \
+    python3 -c "import sys; sys.exit(0 if float('$spread') > 0.08 and int('$colours') > 5000 else 1)" \
         || fail "the window looks blank (spread $spread, $colours colours)"
 }
 
