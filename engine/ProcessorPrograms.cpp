@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "FactoryPrograms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -48,6 +49,38 @@ namespace
             { "vuzL",   0.0f },
             { "vuzR",   0.0f }
         } };
+    }
+
+    /** JUCE's XML reader never returns on some malformed text: text that is not valid UTF-8
+        (it can step past the end), and a processing instruction followed by text inside an
+        element (it steps back and forth over it). Neither is ever in a block this processor
+        writes, where the only processing instruction is the leading declaration, so a block
+        holding either is ignored like any other that does not parse.
+    */
+    bool isSafeToParse (const void* data, int sizeInBytes)
+    {
+        if (sizeInBytes <= 8)
+            return true;    // too short for JUCE to parse at all
+
+        const auto* bytes = static_cast<const char*> (data);
+        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), sizeInBytes - 8);
+
+        if (textLength <= 0)
+            return true;    // JUCE refuses it unparsed
+
+        const auto* text = bytes + 8;
+
+        if (! juce::CharPointer_UTF8::isValidString (text, textLength))
+            return false;
+
+        static constexpr char kPiStart[] = { '<', '?' };
+        const auto* end = std::find (text, text + textLength, '\0');
+        auto* from = std::find_if_not (text, end, [] (char c) { return juce::CharacterFunctions::isWhitespace (c); });
+
+        if (end - from >= 2 && from[0] == '<' && from[1] == '?')
+            from += 2;      // the declaration
+
+        return std::search (from, end, std::begin (kPiStart), std::end (kPiStart)) == end;
     }
 
     /** The real value of a parameter, as the state's "value" attribute holds it. */
@@ -127,16 +160,8 @@ void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr)
         return;
 
-    // JUCE's XML reader can run past the end of text that is not valid UTF-8 and never return,
-    // so a block whose text is not valid UTF-8 is ignored like any other that does not parse.
-    if (sizeInBytes > 8)
-    {
-        const auto* bytes = static_cast<const char*> (data);
-        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), sizeInBytes - 8);
-
-        if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
-            return;
-    }
+    if (! isSafeToParse (data, sizeInBytes))
+        return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
 

@@ -75,9 +75,10 @@ namespace
                 check (std::isfinite (buffer.getSample (c, i)), "processed audio not finite");
     }
 
-    /** Whether the block is JUCE's binary XML wrapper around valid UTF-8 text whose root is
-        ours. The text is checked before it is parsed: JUCE's XML reader can loop forever on
-        text that is not valid UTF-8. */
+    /** Whether the block is JUCE's binary XML wrapper around text whose root is ours. The text
+        is looked at before it is parsed, as the processor does: JUCE's XML reader never returns
+        on text that is not valid UTF-8, or that holds a processing instruction after the
+        leading declaration. */
     bool isStateOfOurs (const std::uint8_t* data, int size)
     {
         if (size <= 8)
@@ -86,7 +87,16 @@ namespace
         const auto* bytes = reinterpret_cast<const char*> (data);
         const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), size - 8);
 
-        if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+        if (textLength <= 0)
+            return false;
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
+            return false;
+
+        const auto text = juce::String::fromUTF8 (bytes + 8, textLength).trimStart();
+
+        if (text.fromFirstOccurrenceOf ("<?", false, false).contains ("<?")
+            || (! text.startsWith ("<?") && text.contains ("<?")))
             return false;
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
