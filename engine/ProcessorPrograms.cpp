@@ -83,6 +83,22 @@ namespace
         return std::search (from, end, std::begin (kPiStart), std::end (kPiStart)) == end;
     }
 
+    /** XML forbids an attribute name twice in one element, but JUCE's reader keeps both and its
+        value trees then disagree about which one counts. Such text is not well-formed XML. */
+    bool hasRepeatedAttribute (const juce::XmlElement& e)
+    {
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            for (int j = i + 1; j < e.getNumAttributes(); ++j)
+                if (e.getAttributeName (i) == e.getAttributeName (j))
+                    return true;
+
+        for (auto* child : e.getChildIterator())
+            if (hasRepeatedAttribute (*child))
+                return true;
+
+        return false;
+    }
+
     /** The real value of a parameter, as the state's "value" attribute holds it. */
     float realValueOf (const juce::RangedAudioParameter& p)
     {
@@ -148,6 +164,28 @@ void OrvProcessor::changeProgramName (int, const juce::String&)
 void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = parameterState.copyState();
+
+    // After a restore that lacked a parameter's child or value, JUCE's parameter state holds a
+    // child without a value until the parameter next changes; fill in what is missing so that a
+    // saved block always carries every parameter's value.
+    for (auto* param : getParameters())
+    {
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (param))
+        {
+            auto child = copy.getChildWithProperty (kIdAttribute, p->paramID);
+
+            if (! child.isValid())
+            {
+                child = juce::ValueTree ("PARAM");
+                child.setProperty (kIdAttribute, p->paramID, nullptr);
+                copy.appendChild (child, nullptr);
+            }
+
+            if (! child.hasProperty (kValueAttribute))
+                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+        }
+    }
+
     copy.setProperty (kProgramAttribute, currentProgram, nullptr);
     copy.setProperty (kEditorScaleAttribute, (double) editorScale, nullptr);
 
@@ -165,7 +203,7 @@ void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr)
+    if (xml == nullptr || hasRepeatedAttribute (*xml))
         return;
 
     // Letter case is not significant in the root tag; an older or hand-edited block may differ.

@@ -75,10 +75,25 @@ namespace
                 check (std::isfinite (buffer.getSample (c, i)), "processed audio not finite");
     }
 
+    /** Text with an attribute named twice in one element is not well-formed XML. */
+    bool hasRepeatedAttribute (const juce::XmlElement& e)
+    {
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            for (int j = i + 1; j < e.getNumAttributes(); ++j)
+                if (e.getAttributeName (i) == e.getAttributeName (j))
+                    return true;
+
+        for (auto* child : e.getChildIterator())
+            if (hasRepeatedAttribute (*child))
+                return true;
+
+        return false;
+    }
+
     /** Whether the block is JUCE's binary XML wrapper around text whose root is ours. The text
         is looked at before it is parsed, as the processor does: JUCE's XML reader never returns
         on text that is not valid UTF-8, or that holds a processing instruction after the
-        leading declaration. */
+        leading declaration. A block with an attribute named twice in one element is ignored. */
     bool isStateOfOurs (const std::uint8_t* data, int size)
     {
         if (size <= 8)
@@ -100,7 +115,35 @@ namespace
             return false;
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-        return xml != nullptr && xml->hasTagName ("ORVANE");
+        return xml != nullptr && xml->hasTagName ("ORVANE") && ! hasRepeatedAttribute (*xml);
+    }
+
+    /** A saved state must hold every parameter's present value, found by its ID. */
+    void checkComplete (OrvProcessor& p, const juce::MemoryBlock& block)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        check (xml != nullptr, "saved state does not parse");
+        const auto tree = juce::ValueTree::fromXml (*xml);
+
+        for (auto* param : p.getParameters())
+        {
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            {
+                const auto child = tree.getChildWithProperty ("id", ranged->paramID);
+
+                if (! child.hasProperty ("value"))
+                {
+                    std::fprintf (stderr, "no value saved for %s in\n%s\n", ranged->paramID.toRawUTF8(),
+                                  xml->toString().toRawUTF8());
+                    fail ("saved state lacks a parameter's value");
+                }
+
+                const auto savedValue = (float) (double) child.getProperty ("value");
+                const auto present = ranged->convertFrom0to1 (ranged->getValue());
+                check (std::abs (savedValue - present) <= 1.0e-5f * (1.0f + std::abs (present)),
+                       "saved value differs from the parameter's value");
+            }
+        }
     }
 
     juce::MemoryBlock saved (OrvProcessor& p)
@@ -137,11 +180,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A saved state must restore to itself, in the same processor and in a new one.
     const auto once = saved (first);
     check (once.getSize() > 8, "saved state is empty");
+    checkComplete (first, once);
 
     first.setStateInformation (once.getData(), (int) once.getSize());
     checkSound (first);
     const auto twice = saved (first);
-    check (once == twice, "restoring a saved state changed it (same processor)");
+
+    if (once != twice)
+    {
+        std::fprintf (stderr, "saved:    %s\nrestored: %s\n",
+                      juce::AudioProcessor::getXmlFromBinary (once.getData(), (int) once.getSize())->toString().toRawUTF8(),
+                      juce::AudioProcessor::getXmlFromBinary (twice.getData(), (int) twice.getSize())->toString().toRawUTF8());
+        fail ("restoring a saved state changed it (same processor)");
+    }
 
     OrvProcessor second;
     second.setStateInformation (once.getData(), (int) once.getSize());
