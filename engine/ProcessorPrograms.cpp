@@ -165,9 +165,9 @@ void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = parameterState.copyState();
 
-    // After a restore that lacked a parameter's child or value, JUCE's parameter state holds a
-    // child without a value until the parameter next changes; fill in what is missing so that a
-    // saved block always carries every parameter's value.
+    // JUCE's parameter state writes a value into its tree only when the parameter changes, so
+    // after a restore a child can lack its value (the block had none) or keep a value the
+    // parameter brought into its range; write every parameter's present value.
     for (auto* param : getParameters())
     {
         if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (param))
@@ -181,8 +181,7 @@ void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
                 copy.appendChild (child, nullptr);
             }
 
-            if (! child.hasProperty (kValueAttribute))
-                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+            child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
         }
     }
 
