@@ -1,12 +1,11 @@
 // The audio thread must not allocate. This binary's malloc, calloc and realloc count the calls
-// made while a test has switched counting on, and otherwise hand straight over to the C
-// library's own. operator new and JUCE's HeapBlock both end up here.
+// that a test's thread makes while it has switched counting on, and otherwise hand straight
+// over to the C library's own. operator new and JUCE's HeapBlock both end up here.
 
 #include "BlockFlowRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 
 using namespace flowtest;
@@ -20,20 +19,21 @@ extern "C"
 
 namespace
 {
-    std::atomic<bool> countAllocations { false };
-    std::atomic<int> allocationCount { 0 };
+    // Only the test's own thread counts: JUCE's timer thread may allocate at any moment.
+    thread_local bool countAllocations = false;
+    thread_local int allocationCount = 0;
 
     void noteAllocation() noexcept
     {
-        if (countAllocations.load (std::memory_order_relaxed))
-            allocationCount.fetch_add (1, std::memory_order_relaxed);
+        if (countAllocations)
+            ++allocationCount;
     }
 
     struct CountedScope
     {
         CountedScope()  { allocationCount = 0; countAllocations = true; }
         ~CountedScope() { countAllocations = false; }
-        int count() const { return allocationCount.load(); }
+        int count() const { return allocationCount; }
     };
 }
 
