@@ -7,15 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 using namespace flowtest;
 
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-}
+// Sanitizers bring their own allocator, and other C libraries have no __libc_malloc: there the
+// counting is left out and the tests skip.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define ORV_COUNT_ALLOCATIONS 0
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define ORV_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+
+#if ! defined (ORV_COUNT_ALLOCATIONS)
+ #if defined (__GLIBC__)
+  #define ORV_COUNT_ALLOCATIONS 1
+ #else
+  #define ORV_COUNT_ALLOCATIONS 0
+ #endif
+#endif
 
 namespace
 {
@@ -23,7 +35,7 @@ namespace
     thread_local bool countAllocations = false;
     thread_local int allocationCount = 0;
 
-    void noteAllocation() noexcept
+    [[maybe_unused]] void noteAllocation() noexcept
     {
         if (countAllocations)
             ++allocationCount;
@@ -37,15 +49,24 @@ namespace
     };
 }
 
+#if ORV_COUNT_ALLOCATIONS
 extern "C"
 {
-    void* malloc (std::size_t size)                  { noteAllocation(); return __libc_malloc (size); }
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)                    { noteAllocation(); return __libc_malloc (size); }
     void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* p, std::size_t size)        { noteAllocation(); return __libc_realloc (p, size); }
+    void* realloc (void* p, std::size_t size)          { noteAllocation(); return __libc_realloc (p, size); }
 }
+#endif
 
 TEST (BlockFlowAllocation, ProcessingNeverAllocatesOnceItIsPrepared)
 {
+    if (! ORV_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
     // Sidechain in use, crossfades, a program reset, the power ramp in both directions, and
     // host blocks both shorter and four times longer than the prepared size.
     Rig rig;
@@ -91,6 +112,9 @@ TEST (BlockFlowAllocation, ProcessingNeverAllocatesOnceItIsPrepared)
 TEST (BlockFlowAllocation, CounterSeesAllocations)
 {
     // The check above means something only if the counter works.
+    if (! ORV_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
     CountedScope counted;
     auto* vector = new std::vector<float> (100);
     delete vector;
