@@ -111,7 +111,8 @@ struct Channel final
 
 //==============================================================================
 /** The pair's shared output stage for one sample of one output: a mild second harmonic whose DC
-    the running mean square removes, then a soft limit toward 0.966. */
+    the running mean square removes, then a soft limit toward 0.966. The mean square is held at
+    or below 4000, where it would otherwise start to feed itself. */
 double outputStage (double x, double& meanSquare) noexcept;
 
 //==============================================================================

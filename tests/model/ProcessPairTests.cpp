@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 
 namespace
@@ -340,4 +341,60 @@ TEST (ProcessPair, HotSpellStaysFiniteAndDrainsAfterwards)
         EXPECT_LT (std::abs (out[1]), 1e-4) << label;
         EXPECT_LT (pair[0].outputMeanSquare, 1e-3) << label;
     }
+}
+
+TEST (ProcessPair, GoldenRunWithEveryStageActive)
+{
+    // Recorded from this model (x86-64, glibc, Release) to flag any change of behaviour: Lat/Vert
+    // with link, both channels limiting on different time constants, every trim off centre.
+    // Outputs after sample i, and channel 0's grDb.
+    struct Golden { int sample; double out0, out1, grDb; };
+    const Golden golden[] {
+        { 4409,   0.075605810536160806,  0.14176456035026777,   -17.664924377124443 },
+        { 8819,  -0.053369963600226319,  0.0063478917858339392, -17.686936008780894 },
+        { 13229,  0.027287075598634667, -0.12597466566721854,   -17.807370390501735 },
+        { 17639, -0.059148536736375067, -0.026974598803340303,  -17.704434648661643 },
+        { 22049,  0.073655472755776413,  0.14285510304474075,   -17.781670086366262 },
+        { 26459, -0.053703943065398635,  0.0062210517945907448, -17.716432915511415 },
+        { 30869,  0.027116321658905686, -0.12604147380594311,   -17.809902404309632 },
+        { 35279, -0.05912195620681588,  -0.026959426972073919,  -17.714605997174573 },
+    };
+
+    ov::ChannelSettings left;
+    left.inputSteps = 14;
+    left.threshold = 7.5f;
+    left.tcIndex = 5;
+    left.dcThreshold = 0.25f;
+    left.balance = -0.3f;
+    left.bplusTrim = -0.5f;
+    left.makeupDb = 3.0f;
+
+    auto right = left;
+    right.tcIndex = 4;
+    right.balance = 0.2f;
+    right.inputSteps = 12;
+
+    auto pair = makePair (left, right);
+    int n = 2;
+    bool useKey = false;
+    const ov::ProcessPair processPair { n, useKey };
+    double out[2] {};
+    size_t next = 0;
+
+    for (int i = 0; i <= golden[std::size (golden) - 1].sample; ++i)
+    {
+        const auto l = sine (0.6, i, 220.0) + sine (0.2, i, 3100.0);
+        const auto r = sine (0.4, i, 330.0);
+        processPair (pair, true, true, l, r, 0.0, 0.0, out);
+
+        if (i == golden[next].sample)
+        {
+            EXPECT_NEAR (out[0], golden[next].out0, 1e-9) << "sample " << i;
+            EXPECT_NEAR (out[1], golden[next].out1, 1e-9) << "sample " << i;
+            EXPECT_NEAR (pair[0].grDb, golden[next].grDb, 1e-7) << "sample " << i;
+            ++next;
+        }
+    }
+
+    EXPECT_EQ (next, std::size (golden));
 }
