@@ -31,6 +31,17 @@ inline juce::Font makeFont (float height)
     return makeFont (nullptr, height);
 }
 
+/** A font of the given height and style flags (juce::Font::bold, ...) in JUCE's default
+    sans-serif typeface. */
+inline juce::Font makeFont (float height, int styleFlags)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (height, styleFlags));
+   #else
+    return juce::Font (height, styleFlags);
+   #endif
+}
+
 /** The width a line of text takes in the given font, as laid out by a glyph arrangement. */
 inline float stringWidth (const juce::Font& font, const juce::String& text)
 {

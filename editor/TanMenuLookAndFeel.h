@@ -13,7 +13,11 @@ public:
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
 
-    juce::Typeface::Ptr dialTypeface;
+    /** A typeface made from font file data, or null when the data holds no usable font. Text
+        drawn with a null typeface falls back to JUCE's default sans-serif (see JuceCompat.h). */
+    static juce::Typeface::Ptr createTypeface (const void* data, size_t numBytes);
+
+    juce::Typeface::Ptr dialTypeface;   // null only if the embedded font could not be read
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TanMenuLookAndFeel)

@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-// The faceplate editor arrives with the editor; until then hosts get the generic one.
+#include "PluginEditor.h"
 
 //==============================================================================
 OrvProcessor::OrvProcessor()
@@ -21,7 +21,7 @@ bool OrvProcessor::acceptsMidi() const               { return false; }
 bool OrvProcessor::producesMidi() const              { return false; }
 bool OrvProcessor::isMidiEffect() const              { return false; }
 
-juce::AudioProcessorEditor* OrvProcessor::createEditor()   { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* OrvProcessor::createEditor()   { return new OrvEditor (*this); }
 bool OrvProcessor::hasEditor() const                       { return true; }
 
 bool OrvProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -1,25 +1,188 @@
 #include "PluginProcessor.h"
 #include "FactoryPrograms.h"
 
-int OrvProcessor::getNumPrograms()                  { return static_cast<int> (kPrograms.size()); }
-int OrvProcessor::getCurrentProgram()               { return currentProgram; }
-void OrvProcessor::setCurrentProgram (int)          {}
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier kProgramAttribute { "program" };
+    const juce::Identifier kEditorScaleAttribute { "editorScale" };
+    const juce::Identifier kIdAttribute { "id" };
+    const juce::Identifier kValueAttribute { "value" };
+
+    constexpr float kDefaultEditorScale = 0.7f;
+    constexpr double kMinEditorScale = 0.5;
+    constexpr double kMaxEditorScale = 2.0;
+
+    /** One parameter write of a program: the ID and the real value it receives. */
+    struct ProgramValue
+    {
+        const char* id;
+        float value;
+    };
+
+    /** The 20 values a program writes, in the order they are written. Power and sidechain are
+        left alone, and the meter calibration goes back to its neutral setting.
+    */
+    std::array<ProgramValue, 20> valuesOf (const FactoryProgram& p)
+    {
+        return { {
+            { "inL",    (float) p.inL },
+            { "inR",    (float) p.inR },
+            { "thL",    p.thL },
+            { "thR",    p.thR },
+            { "tcL",    (float) (p.tcL - 1) },   // switch position to choice index
+            { "tcR",    (float) (p.tcR - 1) },
+            { "agc",    (float) p.agc },
+            { "link",   (float) p.link },
+            { "metL",   1.0f },                  // "ZERO"
+            { "metR",   1.0f },
+            { "dcL",    p.dcL },
+            { "dcR",    p.dcR },
+            { "bplus",  p.bplus },
+            { "balL",   p.balL },
+            { "balR",   p.balR },
+            { "makeup", p.makeup },
+            { "zeroL",  0.0f },
+            { "zeroR",  0.0f },
+            { "vuzL",   0.0f },
+            { "vuzR",   0.0f }
+        } };
+    }
+
+    /** The real value of a parameter, as the state's "value" attribute holds it. */
+    float realValueOf (const juce::RangedAudioParameter& p)
+    {
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    /** A "value" read as a double and brought into the parameter's range before it is narrowed
+        to float, so that a huge number cannot overflow the conversion. Infinities clamp too.
+    */
+    float clampedRealValue (const juce::RangedAudioParameter& p, double value)
+    {
+        const auto& range = p.getNormalisableRange();
+        return (float) juce::jlimit ((double) range.start, (double) range.end, value);
+    }
+}
+
+//==============================================================================
+int OrvProcessor::getNumPrograms()
+{
+    return static_cast<int> (kPrograms.size());
+}
+
+int OrvProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void OrvProcessor::setCurrentProgram (int index)
+{
+    if ((unsigned int) index >= (unsigned int) kPrograms.size())
+        return;
+
+    currentProgram = index;
+
+    // Raised before any value moves, so the audio thread restarts the gain cells even if it
+    // sees only some of the new values at its next block.
+    ++resetCounter;
+
+    for (const auto& v : valuesOf (kPrograms[(size_t) index]))
+    {
+        if (auto* p = parameterState.getParameter (v.id))
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (p->convertTo0to1 (v.value));
+            p->endChangeGesture();
+        }
+    }
+}
+
 const juce::String OrvProcessor::getProgramName (int index)
 {
-    return juce::isPositiveAndBelow (index, getNumPrograms()) ? juce::String (kPrograms[(size_t) index].name) : juce::String();
-}
-void OrvProcessor::changeProgramName (int, const juce::String&) {}
+    if ((unsigned int) index >= (unsigned int) kPrograms.size())
+        return {};
 
-// Interim state: the parameter tree only, until the full state block lands.
+    return juce::String (kPrograms[(size_t) index].name);
+}
+
+void OrvProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+//==============================================================================
 void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameterState.copyState().createXml())
+    auto copy = parameterState.copyState();
+    copy.setProperty (kProgramAttribute, currentProgram, nullptr);
+    copy.setProperty (kEditorScaleAttribute, (double) editorScale, nullptr);
+
+    if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameterState.state.getType()))
-            parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    if (data == nullptr)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    // Letter case is not significant in the root tag; an older or hand-edited block may differ.
+    if (! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    // Read wide so that a huge number clamps to the last program instead of wrapping around.
+    const auto program = (juce::int64) tree.getProperty (kProgramAttribute, 0);
+    currentProgram = (int) juce::jlimit ((juce::int64) 0, (juce::int64) getNumPrograms() - 1, program);
+
+    const auto scale = tree.hasProperty (kEditorScaleAttribute)
+                           ? (double) tree.getProperty (kEditorScaleAttribute)
+                           : (double) kDefaultEditorScale;
+    editorScale = std::isnan (scale) ? kDefaultEditorScale
+                                     : (float) juce::jlimit (kMinEditorScale, kMaxEditorScale, scale);
+
+    // A value that reads as not-a-number would poison the parameter when the tree is handed
+    // over; put the parameter's present value in its place so the parameter keeps it.
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (kValueAttribute))
+            continue;
+
+        if (auto* p = parameterState.getParameter (child.getProperty (kIdAttribute).toString()))
+            if (std::isnan ((double) child.getProperty (kValueAttribute)))
+                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+    }
+
+    parameterState.replaceState (tree);
+
+    // Pushed after the hand-over, so that listeners find the restored tree already in place.
+    for (auto* param : getParameters())
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (param);
+
+        if (p == nullptr)
+            continue;
+
+        const auto child = parameterState.state.getChildWithProperty (kIdAttribute, p->paramID);
+
+        if (! child.isValid() || ! child.hasProperty (kValueAttribute))
+            continue;
+
+        const auto value = (double) child.getProperty (kValueAttribute);
+
+        if (std::isnan (value))
+            continue;
+
+        p->setValueNotifyingHost (p->convertTo0to1 (clampedRealValue (*p, value)));
+    }
 }

@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+// Cost of one timer tick of the editor and the repaint it causes, at 100 % with the unit on
+// and warm, drawn with JUCE's software renderer into an image of the window's size.
+namespace
+{
+    // Collects the areas the editor asks to repaint, as a window's peer would.
+    class DirtyAreas final : public juce::Component
+    {
+    public:
+        DirtyAreas() { setCachedComponentImage (new Recorder (*this)); setVisible (true); }
+
+        juce::RectangleList<int> areas;
+
+    private:
+        struct Recorder final : public juce::CachedComponentImage
+        {
+            explicit Recorder (DirtyAreas& o) : owner (o) {}
+            void paint (juce::Graphics&) override {}
+            bool invalidateAll() override                              { owner.areas.add (owner.getLocalBounds()); return true; }
+            bool invalidate (const juce::Rectangle<int>& area) override { owner.areas.add (area); return true; }
+            void releaseResources() override {}
+            DirtyAreas& owner;
+        };
+    };
+
+    struct Rig
+    {
+        Rig()
+        {
+            processor.editorScale = 1.0f;
+            processor.meters.gainReductionDb[0] = 4.0f;
+            processor.meters.gainReductionDb[1] = 6.0f;
+            editor = std::make_unique<OrvEditor> (processor);
+            dirty.setBounds (editor->getLocalBounds());
+            dirty.addAndMakeVisible (*editor);
+            frame = juce::Image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+
+            // Steady state: caches built, springs settled.
+            for (int i = 0; i < 300; ++i)
+                editor->timerCallback();
+
+            juce::Graphics g (frame);
+            editor->paintEntireComponent (g, true);
+        }
+
+        ~Rig()
+        {
+            dirty.removeChildComponent (editor.get());
+        }
+
+        OrvProcessor processor;
+        DirtyAreas dirty;
+        std::unique_ptr<OrvEditor> editor;
+        juce::Image frame;
+    };
+
+    // One tick, then the union of what it marked redrawn, clipped as a peer would clip it.
+    void BM_EditorTickAndRepaint (benchmark::State& state)
+    {
+        Rig rig;
+        int64_t pixels = 0;
+
+        for (auto _ : state)
+        {
+            rig.dirty.areas.clear();
+            rig.editor->timerCallback();
+
+            juce::Graphics g (rig.frame);
+            g.reduceClipRegion (rig.dirty.areas);
+            rig.editor->paintEntireComponent (g, true);
+
+            pixels += rig.dirty.areas.getBounds().getWidth() * (int64_t) rig.dirty.areas.getBounds().getHeight();
+        }
+
+        state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+    }
+
+    // The tick alone: springs, needles, lights and the areas they mark, no drawing.
+    void BM_EditorTickOnly (benchmark::State& state)
+    {
+        Rig rig;
+
+        for (auto _ : state)
+        {
+            rig.dirty.areas.clear();
+            rig.editor->timerCallback();
+            benchmark::DoNotOptimize (rig.dirty.areas.getNumRectangles());
+        }
+    }
+
+    // The whole window redrawn, for comparison (what a full repaint after a resize costs
+    // once the caches exist).
+    void BM_EditorFullPaint (benchmark::State& state)
+    {
+        Rig rig;
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (rig.frame);
+            rig.editor->paintEntireComponent (g, true);
+        }
+    }
+}
+
+BENCHMARK (BM_EditorTickAndRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond);

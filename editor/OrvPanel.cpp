@@ -1,0 +1,442 @@
+#include "OrvPanel.h"
+
+#include "PluginProcessor.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::Image loadImage (const char* data, int size)
+    {
+        return juce::ImageCache::getFromMemory (data, size);
+    }
+
+    // Square frames, row by row from the top-left corner; they share the sheet's pixels.
+    std::vector<juce::Image> cutSheet (const juce::Image& sheet, int side, int perRow, int count)
+    {
+        std::vector<juce::Image> frames;
+        frames.reserve ((size_t) count);
+
+        for (int i = 0; i < count; ++i)
+            frames.push_back (sheet.getClippedImage ({ side * (i % perRow), side * (i / perRow), side, side }));
+
+        return frames;
+    }
+
+    float clampToRange (const juce::RangedAudioParameter& parameter, float value)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return value < range.start ? range.start : juce::jmin (value, range.end);
+    }
+
+    void setRealValue (juce::RangedAudioParameter& parameter, float value)
+    {
+        const auto normalised = parameter.convertTo0to1 (value);
+        parameter.setValue (normalised);
+        parameter.sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+//==============================================================================
+float Part::realValue() const
+{
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+float Part::targetAngle() const
+{
+    const auto& range = parameter->getNormalisableRange();
+    const auto v = realValue();
+
+    if (stepped)
+    {
+        if (detents.isEmpty())
+            return 0.0f;
+
+        const auto k = juce::jlimit (0, detents.size() - 1, juce::roundToInt (v - range.start));
+        return detents[k];
+    }
+
+    return sweepStart + (sweepEnd - sweepStart) * (v - range.start) / (range.end - range.start);
+}
+
+float Part::halfSize() const
+{
+    switch (kind)
+    {
+        case PartKind::Knob:    return pivotX * 1.5f;
+        case PartKind::Switch:  return pivotX * 1.5f + (float) margin;
+        case PartKind::Trim:    return (float) tileSize * 0.6f;
+    }
+
+    return 0.0f;
+}
+
+juce::Rectangle<float> Part::box() const
+{
+    const auto half = halfSize() + 8.0f;
+    return { centreX - half, centreY - half, half * 2.0f, half * 2.0f };
+}
+
+//==============================================================================
+OrvPanel::OrvPanel (OrvProcessor& p)
+    : processor (p)
+{
+    panelImage = loadImage (BinaryData::panel_jpg, BinaryData::panel_jpgSize);
+    knobBig = loadImage (BinaryData::knob_big_png, BinaryData::knob_big_pngSize);
+    knobStatic = loadImage (BinaryData::knob_big_static_png, BinaryData::knob_big_static_pngSize);
+    lampOn = loadImage (BinaryData::lamp_on_png, BinaryData::lamp_on_pngSize);
+    chassisLit = loadImage (BinaryData::chassis_lit_png, BinaryData::chassis_lit_pngSize);
+    glass = { loadImage (BinaryData::glass0_png, BinaryData::glass0_pngSize),
+              loadImage (BinaryData::glass1_png, BinaryData::glass1_pngSize) };
+    faceLit = { loadImage (BinaryData::face_lit0_png, BinaryData::face_lit0_pngSize),
+                loadImage (BinaryData::face_lit1_png, BinaryData::face_lit1_pngSize) };
+    bloom = { loadImage (BinaryData::bloom0_png, BinaryData::bloom0_pngSize),
+              loadImage (BinaryData::bloom1_png, BinaryData::bloom1_pngSize) };
+
+    frontFrames = cutSheet (loadImage (BinaryData::sheet_front_png, BinaryData::sheet_front_pngSize), 200, 6, 36);
+    meterFrames = cutSheet (loadImage (BinaryData::sheet_meter_png, BinaryData::sheet_meter_pngSize), 145, 6, 36);
+    brassFrames = cutSheet (loadImage (BinaryData::sheet_brass_png, BinaryData::sheet_brass_pngSize), 220, 10, 90);
+
+    auto& state = processor.parameterState;
+
+    auto startPart = [&state] (PartKind kind, const char* id, const char* name)
+    {
+        Part part;
+        part.kind = kind;
+        part.parameter = state.getParameter (id);
+        part.name = juce::String (name);
+        return part;
+    };
+
+    auto addKnob = [this, &startPart] (const char* id, float x, float y, float px, float py, float imgAngle,
+                                       bool isStepped, const char* name)
+    {
+        auto part = startPart (PartKind::Knob, id, name);
+        part.image = knobBig;
+        part.staticImage = knobStatic;
+        part.imageX = x;
+        part.imageY = y;
+        part.pivotX = px;
+        part.pivotY = py;
+        part.imageAngle = imgAngle;
+        part.centreX = x + px;
+        part.centreY = y + py;
+        part.hitRadius = 185.0f;
+
+        if (isStepped)
+        {
+            part.stepped = true;
+
+            for (int k = 0; k <= 20; ++k)
+                part.detents.add ((float) (k - 10) * 14.9f - 90.0f);
+        }
+        else
+        {
+            part.sweepStart = 123.0f;
+            part.sweepEnd = 420.6f;
+        }
+
+        parts.push_back (part);
+    };
+
+    auto addSwitch = [this, &startPart] (const char* id, const juce::Image& pointer, const juce::Image& pointerShadow,
+                                         float x, float y, float px, float py, float imgAngle,
+                                         const juce::Array<float>& positions, float radius, const char* name)
+    {
+        auto part = startPart (PartKind::Switch, id, name);
+        part.stepped = true;
+        part.margin = 24;
+        part.image = pointer;
+        part.shadow = pointerShadow;
+        part.imageX = x;
+        part.imageY = y;
+        part.pivotX = px;
+        part.pivotY = py;
+        part.imageAngle = imgAngle;
+        part.detents = positions;
+        part.hitRadius = radius;
+        part.centreX = x + px;
+        part.centreY = y + py;
+        parts.push_back (part);
+    };
+
+    auto addTrim = [this, &startPart] (const char* id, std::vector<juce::Image>& frameList, int tile,
+                                       float cx, float cy, float slotPhase, const char* name)
+    {
+        auto part = startPart (PartKind::Trim, id, name);
+        part.frames = &frameList;
+        part.tileSize = tile;
+        part.centreX = cx;
+        part.centreY = cy;
+        part.phase = slotPhase;
+        part.hitRadius = 0.42f * (float) tile;
+        part.sweepStart = -150.0f;
+        part.sweepEnd = 150.0f;
+        parts.push_back (part);
+    };
+
+    parts.reserve (19);
+
+    addKnob ("inL", 1867.643f, 323.353f, 182.0f, 182.0f, -36.872f, true, "Left Input Gain");
+    addKnob ("inR", 1867.605f, 1077.795f, 182.0f, 182.0f, -36.872f, true, "Right Input Gain");
+    addKnob ("thL", 2397.141f, 324.252f, 182.0f, 182.0f, -36.872f, false, "Left-Lat Threshold");
+    addKnob ("thR", 2396.59f, 1079.473f, 182.0f, 182.0f, -36.872f, false, "Right-Vert Threshold");
+
+    const juce::Array<float> meterPositions { -119.1f, -88.6f, -58.6f };
+    const juce::Array<float> timeConstants (layout::tc1_labels.data(), (int) layout::tc1_labels.size());
+
+    addSwitch ("metL", loadImage (BinaryData::ch_met1_png, BinaryData::ch_met1_pngSize),
+               loadImage (BinaryData::chs_met1_png, BinaryData::chs_met1_pngSize),
+               1324.0f, 279.0f, 218.489f, 218.436f, -118.277f, meterPositions, 135.0f, "Left-Lat Metering");
+    addSwitch ("metR", loadImage (BinaryData::ch_met2_png, BinaryData::ch_met2_pngSize),
+               loadImage (BinaryData::chs_met2_png, BinaryData::chs_met2_pngSize),
+               1324.0f, 1039.0f, 221.492f, 221.525f, -90.085f, meterPositions, 135.0f, "Right-Vert Metering");
+    addSwitch ("tcL", loadImage (BinaryData::ch_tc1_png, BinaryData::ch_tc1_pngSize),
+               loadImage (BinaryData::chs_tc1_png, BinaryData::chs_tc1_pngSize),
+               2950.0f, 255.0f, 165.499f, 165.493f, -142.114f, timeConstants, 105.0f, "Left-Lat Time Constant");
+    addSwitch ("tcR", loadImage (BinaryData::ch_tc2_png, BinaryData::ch_tc2_pngSize),
+               loadImage (BinaryData::chs_tc2_png, BinaryData::chs_tc2_pngSize),
+               2950.0f, 1130.0f, 165.493f, 165.547f, -141.487f, timeConstants, 105.0f, "Right-Vert Time Constant");
+    addSwitch ("agc", loadImage (BinaryData::ch_agc_png, BinaryData::ch_agc_pngSize),
+               loadImage (BinaryData::chs_agc_png, BinaryData::chs_agc_pngSize),
+               2971.0f, 714.0f, 144.492f, 144.529f, -107.707f, { -107.1f, -73.0f }, 100.0f, "AGC");
+
+    addTrim ("zeroL", frontFrames, 200, 1398.55f, 818.9f, 80.0f, "Left-Lat Meter Zero");
+    addTrim ("balL", frontFrames, 200, 1719.65f, 817.925f, 65.0f, "Left-Lat Balance");
+    addTrim ("zeroR", frontFrames, 200, 1398.3f, 1565.375f, 95.0f, "Right-Vert Meter Zero");
+    addTrim ("balR", frontFrames, 200, 1720.775f, 1566.425f, 72.0f, "Right-Vert Balance");
+    addTrim ("vuzL", meterFrames, 145, 990.0f, 715.0f, 40.0f, "Upper Meter Mechanical Zero");
+    addTrim ("vuzR", meterFrames, 145, 990.0f, 1467.5f, 120.0f, "Lower Meter Mechanical Zero");
+    addTrim ("bplus", brassFrames, 110, 2624.5f, 2257.5f, 20.0f, "B+ Volt Adj");
+    addTrim ("dcL", brassFrames, 110, 2905.0f, 2253.75f, 150.0f, "Left-Lat D.C. Threshold");
+    addTrim ("dcR", brassFrames, 110, 3183.75f, 2256.25f, 100.0f, "Right-Vert D.C. Threshold");
+
+    addSwitch ("power", loadImage (BinaryData::ch_pwr_png, BinaryData::ch_pwr_pngSize),
+               loadImage (BinaryData::chs_pwr_png, BinaryData::chs_pwr_pngSize),
+               393.405f, 364.16f, 136.793f, 136.784f, -118.264f, { -130.0f, -50.0f }, 85.0f, "Power");
+    parts.back().margin = 15;
+
+    for (auto& part : parts)
+        part.angle = part.targetAngle();
+
+    needleAngle = { layout::kNeedleRest, layout::kNeedleRest };
+    powerLevel = state.getRawParameterValue ("power")->load() > 0.5f ? 1.0f : 0.0f;
+
+    const auto w = juce::jlimit (0.0f, 1.0f, processor.meters.warmUp.load());
+    glow = (0.2f + 0.8f * w * w * (3.0f - 2.0f * w)) * powerLevel;
+
+    setOpaque (true);
+}
+
+OrvPanel::~OrvPanel()
+{
+    // A window closed while a part is held never sees the release: close the gestures that
+    // the press opened, or the host would keep those parameters "being edited".
+    if (activePart != nullptr)
+    {
+        endGestures (*activePart);
+        activePart = nullptr;
+    }
+}
+
+//==============================================================================
+juce::RangedAudioParameter* OrvPanel::partnerOf (const Part& part) const
+{
+    if (processor.parameterState.getRawParameterValue ("link")->load() < 0.5f)
+        return nullptr;
+
+    static const std::array<std::pair<const char*, const char*>, 3> pairs { { { "inL", "inR" },
+                                                                               { "thL", "thR" },
+                                                                               { "tcL", "tcR" } } };
+    const auto id = part.parameter->getParameterID();
+
+    for (const auto& pair : pairs)
+    {
+        if (id == pair.first)
+            return processor.parameterState.getParameter (pair.second);
+
+        if (id == pair.second)
+            return processor.parameterState.getParameter (pair.first);
+    }
+
+    return nullptr;
+}
+
+void OrvPanel::setValue (Part& part, float value)
+{
+    const auto clamped = clampToRange (*part.parameter, value);
+    setRealValue (*part.parameter, clamped);
+
+    if (auto* partner = partnerOf (part))
+        setRealValue (*partner, clampToRange (*partner, clamped));
+}
+
+Part* OrvPanel::partAt (juce::Point<float> p)
+{
+    Part* hit = nullptr;
+    auto best = 1.0e9f;
+
+    for (auto& part : parts)
+    {
+        const auto d = std::hypot (part.centreX - p.x, part.centreY - p.y);
+
+        if (d < best && d < part.hitRadius)
+        {
+            best = d;
+            hit = &part;
+        }
+    }
+
+    return hit;
+}
+
+void OrvPanel::repaintArtwork (juce::Rectangle<float> area)
+{
+    const auto s = artworkScale();
+    const auto scaled = juce::Rectangle<float> (area.getX() * s, area.getY() * s, area.getWidth() * s, area.getHeight() * s);
+    repaint (scaled.getSmallestIntegerContainer().expanded (2));
+}
+
+void OrvPanel::resized()
+{
+    panelCache = juce::Image();
+}
+
+//==============================================================================
+void OrvPanel::beginGestures (Part& part)
+{
+    part.parameter->beginChangeGesture();
+
+    if (auto* partner = partnerOf (part))
+    {
+        partner->beginChangeGesture();
+        partnerInGesture = partner;
+    }
+}
+
+void OrvPanel::endGestures (Part& part)
+{
+    part.parameter->endChangeGesture();
+
+    if (partnerInGesture != nullptr)
+    {
+        partnerInGesture->endChangeGesture();
+        partnerInGesture = nullptr;
+    }
+}
+
+void OrvPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const auto overPart = partAt (e.position / artworkScale()) != nullptr;
+    setMouseCursor (overPart ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : juce::MouseCursor());
+}
+
+void OrvPanel::mouseDown (const juce::MouseEvent& e)
+{
+    auto* part = partAt (e.position / artworkScale());
+
+    if (part == nullptr)
+        return;
+
+    activePart = part;
+    dragStartValue = part->realValue();
+    dragMoved = false;
+
+    beginGestures (*part);
+    repaintArtwork (part->box().expanded (300.0f));
+}
+
+void OrvPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (activePart == nullptr)
+        return;
+
+    auto& part = *activePart;
+    const auto dy = -juce::roundToInt (e.position.y - e.mouseDownPosition.y);
+
+    if (std::abs (dy) > 3)
+        dragMoved = true;
+
+    if (part.stepped)
+    {
+        const auto pixelsPerStep = part.detents.size() >= 7 ? 9.0f : 22.0f;
+        const auto steps = std::round ((float) dy / pixelsPerStep);
+        setValue (part, dragStartValue + steps);
+        return;
+    }
+
+    const auto& range = part.parameter->getNormalisableRange();
+    const auto pixelsForRange = e.mods.isShiftDown() ? 900.0f : 260.0f;
+    setValue (part, dragStartValue + (range.end - range.start) * (float) dy / pixelsForRange);
+}
+
+void OrvPanel::mouseUp (const juce::MouseEvent&)
+{
+    if (activePart == nullptr)
+        return;
+
+    auto& part = *activePart;
+
+    // A click without movement advances a small switch to its next position, wrapping round.
+    if (! dragMoved && part.kind == PartKind::Switch && part.detents.size() <= 3)
+    {
+        const auto v = part.realValue();
+        setValue (part, v + 1.0f > (float) (part.detents.size() - 1) ? 0.0f : v + 1.0f);
+    }
+
+    endGestures (part);
+    activePart = nullptr;
+}
+
+void OrvPanel::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    auto* part = partAt (e.position / artworkScale());
+
+    if (part == nullptr)
+        return;
+
+    // The press's partner, if a part is still held, keeps its own gesture.
+    const juce::ScopedValueSetter<juce::RangedAudioParameter*> keepPressPartner (partnerInGesture, nullptr);
+
+    beginGestures (*part);
+    setValue (*part, part->parameter->convertFrom0to1 (part->parameter->getDefaultValue()));
+    endGestures (*part);
+}
+
+void OrvPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto* part = partAt (e.position / artworkScale());
+
+    if (part == nullptr)
+        return;
+
+    auto d = wheel.deltaX + wheel.deltaY;
+
+    if (wheel.isReversed)
+        d = -d;
+
+    if (std::abs (d) < 0.0001f)
+        return;
+
+    const juce::ScopedValueSetter<juce::RangedAudioParameter*> keepPressPartner (partnerInGesture, nullptr);
+
+    beginGestures (*part);
+
+    const auto v = part->realValue();
+
+    if (part->stepped)
+    {
+        setValue (*part, d > 0.0f ? v + 1.0f : v - 1.0f);
+    }
+    else
+    {
+        const auto& range = part->parameter->getNormalisableRange();
+        const auto fine = e.mods.isShiftDown() ? 0.2f : 1.0f;
+        setValue (*part, v + (range.end - range.start) * d * 0.25f * fine);
+    }
+
+    endGestures (*part);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class OrvProcessor;
+
+//==============================================================================
+/** Fixed positions of the faceplate's printed scales, in degrees of the drawing convention
+    (0 along +x, growing clockwise, so -90 points straight up). */
+namespace layout
+{
+    // The VU scale: printed dB marks and the needle angles at which they sit.
+    inline constexpr std::array<float, 11> vu_tick_db  { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, -2.0f, -1.0f, 0.0f, 1.0f, 2.0f, 3.0f };
+    inline constexpr std::array<float, 11> vu_tick_ang { -127.71f, -115.02f, -106.83f, -100.78f, -92.93f, -87.5f,
+                                                         -81.13f, -74.38f, -66.09f, -58.72f, -50.21f };
+
+    // The six positions of the time-constant switches.
+    inline constexpr std::array<float, 6> tc1_labels { -168.5f, -139.5f, -107.7f, -76.0f, -40.2f, -11.1f };
+
+    inline constexpr float kNeedleRest = -127.28f;
+
+    /** The angle at which a VU needle shows a reading of the given dB, with the ends of the
+        scale stretched linearly and held at the needle's stops. */
+    float vuScaleAngle (float db) noexcept;
+}
+
+//==============================================================================
+enum class PartKind : int
+{
+    Knob = 0,   // a big knob: a static layer with a rotating layer over it
+    Switch = 1, // a pointer knob over its own shadow, resting on detents
+    Trim = 2    // a screw drawn from the frames of a sprite sheet
+};
+
+/** One control on the faceplate. Positions and lengths are artwork pixels of the 3795 x 2590
+    faceplate photograph; angles are degrees. */
+struct Part
+{
+    /** The angle that the parameter's current value asks the part to show. */
+    float targetAngle() const;
+
+    /** The parameter's value in its own units. */
+    float realValue() const;
+
+    /** Half the side of the square that bounds everything drawn for the part, before the 8 px
+        of room around it. */
+    float halfSize() const;
+
+    /** The square, centred on the part, that bounds all its drawing (artwork pixels). */
+    juce::Rectangle<float> box() const;
+
+    PartKind kind = PartKind::Knob;
+    juce::RangedAudioParameter* parameter = nullptr;
+    float centreX = 0.0f, centreY = 0.0f;
+    float hitRadius = 100.0f;
+    bool stepped = false;
+    juce::Array<float> detents;
+    float sweepStart = 0.0f, sweepEnd = 0.0f;
+    juce::Image image;
+    juce::Image shadow;
+    juce::Image staticImage;
+    float imageX = 0.0f, imageY = 0.0f;
+    float pivotX = 0.0f, pivotY = 0.0f;
+    float imageAngle = 0.0f;
+    int margin = 0;
+    juce::Image scaledStatic;
+    juce::Image scaledImage;
+    float cachedScale = -1.0f;
+    std::vector<juce::Image>* frames = nullptr;
+    int tileSize = 0;
+    float phase = 0.0f;
+    float angle = 0.0f;
+    float velocity = 0.0f;      // degrees per second, stepped parts only
+    juce::String name;
+};
+
+//==============================================================================
+/** The photographed front panel: knobs, pointer switches and screwdriver trims that set the
+    parameters, two VU meters and the lights that follow the power switch. */
+class OrvPanel final : public juce::Component
+{
+public:
+    explicit OrvPanel (OrvProcessor&);
+    ~OrvPanel() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Advances springs, lights and needles by dt seconds and marks what moved for repainting. */
+    void tick (float dt);
+
+    /** Draws one part through the artwork transform t. */
+    void drawPart (juce::Graphics&, Part&, const juce::AffineTransform& t);
+
+    /** The linked partner of the part's parameter, or nullptr when link is off or the part
+        has none. */
+    juce::RangedAudioParameter* partnerOf (const Part&) const;
+
+    /** Sets the part's parameter (and, with link on, its partner's) to a value in real units. */
+    void setValue (Part&, float value);
+
+    /** The part whose hit circle holds the artwork point, nearest first, or nullptr. */
+    Part* partAt (juce::Point<float> artworkPoint);
+
+    /** Repaints an artwork rectangle, rounded outward and grown by 2 px. */
+    void repaintArtwork (juce::Rectangle<float> artworkArea);
+
+    /** Component pixels per artwork pixel. */
+    float artworkScale() const noexcept     { return (float) getWidth() / 3795.0f; }
+
+    //==============================================================================
+    juce::RangedAudioParameter* partnerInGesture = nullptr;
+    std::vector<Part> parts;
+    OrvProcessor& processor;
+    float glow = 0.0f;
+    juce::Image panelImage;
+    juce::Image panelCache;
+    juce::Image chassisLit;
+    juce::Image chassisCache;
+    juce::Image knobBig;
+    juce::Image knobStatic;
+    juce::Image lampOn;
+    std::array<juce::Image, 2> glass;
+    std::array<juce::Image, 2> faceLit;
+    std::array<juce::Image, 2> bloom;
+    std::vector<juce::Image> frontFrames;
+    std::vector<juce::Image> meterFrames;
+    std::vector<juce::Image> brassFrames;
+    std::array<float, 2> needleAngle { { layout::kNeedleRest, layout::kNeedleRest } };
+    std::array<float, 2> needleVelocity { { 0.0f, 0.0f } };
+    std::array<float, 2> drawnNeedle { { -999.0f, -999.0f } };
+    std::array<float, 2> drawnZero { { 0.0f, 0.0f } };
+    float powerLevel = 0.0f;
+    float flicker = 1.0f;
+    Part* activePart = nullptr;
+    float dragStartValue = 0.0f;
+    bool dragMoved = false;
+    juce::Rectangle<float> tooltipArea;
+    std::uint64_t flickerState = 11;
+
+private:
+    void beginGestures (Part&);
+    void endGestures (Part&);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvPanel)
+};

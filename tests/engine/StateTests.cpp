@@ -1,0 +1,535 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace
+{
+    juce::MemoryBlock save (OrvProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void restore (OrvProcessor& p, const juce::MemoryBlock& block)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+    {
+        return juce::parseXML (textOf (block));
+    }
+
+    juce::MemoryBlock blockOf (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    }
+
+    /** A block written by hand: magic, the given length field, the text and a zero byte. */
+    juce::MemoryBlock rawBlock (const juce::String& text, std::uint32_t magic = 0x21324356u,
+                                std::optional<int> lengthField = {})
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (lengthField.value_or ((int) text.getNumBytesAsUTF8()));
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    /** A fresh processor's state as XML, ready to be edited into a test block. */
+    std::unique_ptr<juce::XmlElement> freshXml()
+    {
+        OrvProcessor p;
+        return xmlOf (save (p));
+    }
+
+    juce::XmlElement* paramChild (juce::XmlElement& root, const juce::String& id)
+    {
+        return root.getChildByAttribute ("id", id);
+    }
+
+    float realValue (OrvProcessor& p, const juce::String& id)
+    {
+        auto* param = p.parameterState.getParameter (id);
+        return param->convertFrom0to1 (param->getValue());
+    }
+
+    void setReal (OrvProcessor& p, const juce::String& id, float value)
+    {
+        auto* param = p.parameterState.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+
+    /** Everything a restore may change. */
+    struct Snapshot
+    {
+        explicit Snapshot (OrvProcessor& p)
+            : program (p.currentProgram), editorScale (p.editorScale)
+        {
+            for (auto* param : p.getParameters())
+                values.push_back (param->getValue());
+        }
+
+        bool operator== (const Snapshot& o) const
+        {
+            return program == o.program && editorScale == o.editorScale && values == o.values;
+        }
+
+        int program;
+        float editorScale;
+        std::vector<float> values;
+    };
+
+    /** A processor moved well away from its defaults. */
+    void moveAway (OrvProcessor& p)
+    {
+        p.setCurrentProgram (33);
+        p.editorScale = 1.5f;
+        setReal (p, "makeup", 6.0f);
+        setReal (p, "thL", 8.0f);
+        setReal (p, "power", 0.0f);
+        setReal (p, "sc", 1.0f);
+        setReal (p, "vuzL", -0.3f);
+    }
+
+    const std::map<juce::String, float> kDefaults {
+        { "inL", 10.0f }, { "inR", 10.0f }, { "thL", 5.0f }, { "thR", 5.0f }, { "tcL", 1.0f }, { "tcR", 1.0f },
+        { "metL", 1.0f }, { "metR", 1.0f }, { "agc", 0.0f }, { "zeroL", 0.0f }, { "zeroR", 0.0f },
+        { "balL", 0.0f }, { "balR", 0.0f }, { "vuzL", 0.0f }, { "vuzR", 0.0f }, { "bplus", 0.0f },
+        { "dcL", 0.0f }, { "dcR", 0.0f }, { "power", 1.0f }, { "link", 0.0f }, { "sc", 0.0f }, { "makeup", 0.0f }
+    };
+}
+
+//==============================================================================
+TEST (SavedState, FreshProcessorWritesTheDocumentedBlock)
+{
+    OrvProcessor p;
+    const auto block = save (p);
+    const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+
+    const auto length = (std::uint32_t) bytes[4] | ((std::uint32_t) bytes[5] << 8)
+                      | ((std::uint32_t) bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = textOf (block);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ORVANE program=\"0\" editorScale=\"")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    auto xml = xmlOf (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "ORVANE");
+    ASSERT_EQ (xml->getNumAttributes(), 2);
+    EXPECT_EQ (xml->getAttributeName (0), "program");
+    EXPECT_EQ (xml->getAttributeName (1), "editorScale");
+    EXPECT_EQ (xml->getIntAttribute ("program"), 0);
+    EXPECT_EQ (xml->getDoubleAttribute ("editorScale"), (double) 0.7f);
+
+    std::set<juce::String> ids;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        const auto id = child->getStringAttribute ("id");
+        ids.insert (id);
+
+        ASSERT_EQ (kDefaults.count (id), 1u) << id;
+        EXPECT_EQ (child->getDoubleAttribute ("value"), (double) kDefaults.at (id)) << id;
+    }
+
+    EXPECT_EQ (xml->getNumChildElements(), 22);
+    EXPECT_EQ (ids.size(), 22u);
+
+    // Saving leaves no program or size on the live tree.
+    EXPECT_FALSE (p.parameterState.state.hasProperty ("program"));
+    EXPECT_FALSE (p.parameterState.state.hasProperty ("editorScale"));
+}
+
+TEST (SavedState, DestinationHoldsExactlyTheBlock)
+{
+    OrvProcessor p;
+    const auto expected = save (p);
+
+    juce::MemoryBlock dest;
+    dest.setSize (expected.getSize() * 4);
+    dest.fillWith (0x7f);
+    p.getStateInformation (dest);
+
+    EXPECT_EQ (dest, expected);
+}
+
+TEST (SavedState, WriteThenReadRestoresEverything)
+{
+    OrvProcessor source;
+    source.setCurrentProgram (77);
+    source.editorScale = 1.2345679f;
+
+    // A distinct value for every parameter, including power and sidechain.
+    int i = 0;
+    for (auto* param : source.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        const auto x = std::fmod (0.137f + 0.377f * (float) i++, 1.0f);
+        ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (x)));
+    }
+
+    const auto before = Snapshot (source);
+
+    const auto block = save (source);
+
+    OrvProcessor target;
+    restore (target, block);
+
+    EXPECT_EQ (target.getCurrentProgram(), 77);
+    EXPECT_EQ (target.editorScale, 1.2345679f);
+
+    const auto& a = source.getParameters();
+    const auto& b = target.getParameters();
+    ASSERT_EQ (a.size(), b.size());
+
+    for (int k = 0; k < a.size(); ++k)
+        EXPECT_NEAR (b[k]->getValue(), a[k]->getValue(), 1.0e-6f) << a[k]->getName (100);
+
+    // The restored processor writes the same block back, and the source is unchanged by saving.
+    EXPECT_EQ (save (target), block);
+    EXPECT_TRUE (Snapshot (source) == before);
+}
+
+TEST (SavedState, MalformedBlocksChangeNothing)
+{
+    const auto good = save (*std::make_unique<OrvProcessor>());
+    const auto goodText = textOf (good);
+
+    auto truncated = good;
+    truncated.setSize (8);
+
+    struct Case { const char* what; juce::MemoryBlock block; };
+    const Case cases[] {
+        { "empty",                 {} },
+        { "header only",           truncated },
+        { "wrong magic",           rawBlock (goodText, 0x21324357u) },
+        { "length field 0",        rawBlock (goodText, 0x21324356u, 0) },
+        { "negative length field", rawBlock (goodText, 0x21324356u, -5) },
+        { "not XML",               rawBlock ("this is not xml at all") },
+        { "unclosed XML",          rawBlock ("<ORVANE program=\"3\"><PARAM id=\"thL\" value=\"1\"/>") },
+        { "other root",            rawBlock ("<OTHER program=\"3\" editorScale=\"1.0\"/>") },
+        { "longer root",           rawBlock ("<ORVANEX program=\"3\" editorScale=\"1.0\"/>") },
+        { "wrapper of text only",  rawBlock ("ORVANE") },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvProcessor p;
+        moveAway (p);
+        const Snapshot before (p);
+
+        restore (p, c.block);
+
+        EXPECT_TRUE (Snapshot (p) == before) << c.what;
+        EXPECT_EQ (p.parameterState.state.getType().toString(), "ORVANE") << c.what;
+    }
+
+    // A null pointer with a size is refused rather than read.
+    OrvProcessor p;
+    moveAway (p);
+    const Snapshot before (p);
+    p.setStateInformation (nullptr, 1000);
+    EXPECT_TRUE (Snapshot (p) == before);
+}
+
+TEST (SavedState, LengthFieldLargerThanTheDataReadsWhatIsThere)
+{
+    OrvProcessor source;
+    source.setCurrentProgram (12);
+    const auto text = textOf (save (source));
+
+    OrvProcessor p;
+    restore (p, rawBlock (text, 0x21324356u, 1 << 30));
+
+    EXPECT_EQ (p.getCurrentProgram(), 12);
+    EXPECT_FLOAT_EQ (realValue (p, "makeup"), 10.8f);
+}
+
+TEST (SavedState, RootTagLetterCaseIsIgnored)
+{
+    auto xml = freshXml();
+    xml->setTagName ("orvane");
+    xml->setAttribute ("program", 5);
+    paramChild (*xml, "thR")->setAttribute ("value", 9.5);
+
+    OrvProcessor p;
+    restore (p, blockOf (*xml));
+
+    EXPECT_EQ (p.getCurrentProgram(), 5);
+    EXPECT_FLOAT_EQ (realValue (p, "thR"), 9.5f);
+
+    // The restored tree is kept as it came, tag included, and reads back again.
+    const auto again = save (p);
+    EXPECT_EQ (xmlOf (again)->getTagName(), "orvane");
+
+    OrvProcessor q;
+    restore (q, again);
+    EXPECT_EQ (q.getCurrentProgram(), 5);
+}
+
+TEST (SavedState, ProgramAndEditorScaleAreClamped)
+{
+    struct Case
+    {
+        const char* program;        // nullptr: attribute missing
+        const char* editorScale;    // nullptr: attribute missing
+        int expectedProgram;
+        float expectedScale;
+    };
+
+    const Case cases[] {
+        { "200",  "5",    149, 2.0f },
+        { "-3",   "0.1",  0,   0.5f },
+        { nullptr, nullptr, 0, 0.7f },
+        { "7",    "1.25", 7,   1.25f },
+        { "149",  "2",    149, 2.0f },
+        { "abc",  "0.5",  0,   0.5f },
+        { "2147483648",   "0.5", 149, 0.5f },   // past the int range
+        { "4294967295",   "0.5", 149, 0.5f },
+        { "-99999999999", "0.5", 0,   0.5f },
+        { "12",   "nan",  12,  0.7f },     // not a number: the default size
+        { "12",   "inf",  12,  2.0f },     // infinities clamp like any other value
+        { "12",   "-inf", 12,  0.5f },
+        { "12",   "1e300", 12, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto xml = freshXml();
+        xml->removeAttribute ("program");
+        xml->removeAttribute ("editorScale");
+
+        if (c.program != nullptr)      xml->setAttribute ("program", c.program);
+        if (c.editorScale != nullptr)  xml->setAttribute ("editorScale", c.editorScale);
+
+        OrvProcessor p;
+        p.currentProgram = 60;
+        p.editorScale = 1.1f;
+        restore (p, blockOf (*xml));
+
+        const auto label = juce::String (c.program != nullptr ? c.program : "(none)") + " / "
+                         + (c.editorScale != nullptr ? c.editorScale : "(none)");
+        EXPECT_EQ (p.getCurrentProgram(), c.expectedProgram) << label;
+        EXPECT_EQ (p.editorScale, c.expectedScale) << label;
+    }
+}
+
+TEST (SavedState, MissingChildIsLeftOutOfThePush)
+{
+    auto xml = freshXml();
+    xml->removeChildElement (paramChild (*xml, "makeup"), true);
+    paramChild (*xml, "thR")->removeAttribute ("value");
+    const auto block = blockOf (*xml);
+
+    // From the defaults: every parameter is pushed and heard once, except makeup.
+    {
+        OrvProcessor p;
+        std::map<int, int> heard;
+        struct Counter final : public juce::AudioProcessorParameter::Listener
+        {
+            explicit Counter (std::map<int, int>& m) : counts (m) {}
+            void parameterValueChanged (int index, float) override  { ++counts[index]; }
+            void parameterGestureChanged (int, bool) override {}
+            std::map<int, int>& counts;
+        } counter (heard);
+
+        for (auto* param : p.getParameters())
+            param->addListener (&counter);
+
+        restore (p, block);
+
+        for (auto* param : p.getParameters())
+            param->removeListener (&counter);
+
+        const auto makeupIndex = p.parameterState.getParameter ("makeup")->getParameterIndex();
+        const auto thRIndex = p.parameterState.getParameter ("thR")->getParameterIndex();
+
+        for (int i = 0; i < p.getParameters().size(); ++i)
+            EXPECT_EQ (heard[i], i == makeupIndex || i == thRIndex ? 0 : 1) << p.getParameters()[i]->getName (100);
+    }
+
+    // From moved values: the tree hand-over gives the missing parameter its default, and a
+    // child without a value reads as the default too.
+    {
+        OrvProcessor p;
+        moveAway (p);
+        setReal (p, "thR", 2.0f);
+        restore (p, block);
+
+        EXPECT_FLOAT_EQ (realValue (p, "makeup"), 0.0f);
+        EXPECT_FLOAT_EQ (realValue (p, "thR"), 5.0f);
+        EXPECT_FLOAT_EQ (realValue (p, "thL"), 5.0f);
+        EXPECT_EQ (realValue (p, "power"), 1.0f);
+        EXPECT_EQ (realValue (p, "sc"), 0.0f);
+
+        // The next save carries makeup again, with the value it now has.
+        auto saved = xmlOf (save (p));
+        ASSERT_NE (paramChild (*saved, "makeup"), nullptr);
+        EXPECT_DOUBLE_EQ (paramChild (*saved, "makeup")->getDoubleAttribute ("value"), 0.0);
+    }
+}
+
+TEST (SavedState, OddValuesAreClampedOrSkipped)
+{
+    struct Case { const char* id; const char* text; float expected; };
+
+    const Case cases[] {
+        { "makeup", "99",    24.0f },
+        { "inL",    "30",    20.0f },
+        { "inR",    "-4",    0.0f },
+        { "tcL",    "9",     5.0f },
+        { "thL",    "inf",   10.0f },
+        { "thL",    "-inf",  0.0f },
+        { "thL",    "1e300", 10.0f },
+        { "thL",    "nan",   8.0f },     // not a number: the parameter keeps its value
+        { "bplus",  "NaN",   0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto xml = freshXml();
+        paramChild (*xml, c.id)->setAttribute ("value", c.text);
+
+        OrvProcessor p;
+        setReal (p, "thL", 8.0f);
+        setReal (p, "bplus", 0.25f);
+        restore (p, blockOf (*xml));
+
+        EXPECT_NEAR (realValue (p, c.id), c.expected, 1.0e-5f) << c.id << " = " << c.text;
+        EXPECT_FLOAT_EQ (realValue (p, "thR"), 5.0f) << c.id << " = " << c.text;
+
+        // Whatever came in, the next save holds a finite number for it.
+        const auto saved = paramChild (*xmlOf (save (p)), c.id)->getDoubleAttribute ("value");
+        EXPECT_TRUE (std::isfinite (saved)) << c.id << " = " << c.text;
+        EXPECT_NEAR (saved, c.expected, 1.0e-5) << c.id << " = " << c.text;
+    }
+}
+
+TEST (SavedState, UnknownAttributesAndChildrenSurvive)
+{
+    auto xml = freshXml();
+    xml->setAttribute ("futureSetting", "42");
+    auto* extra = xml->createNewChildElement ("EXTRA");
+    extra->setAttribute ("colour", "green");
+    auto* ghost = xml->createNewChildElement ("PARAM");
+    ghost->setAttribute ("id", "ghost");
+    ghost->setAttribute ("value", 3.0);
+
+    OrvProcessor p;
+    restore (p, blockOf (*xml));
+    p.setCurrentProgram (8);
+    p.editorScale = 1.75f;
+
+    auto saved = xmlOf (save (p));
+    ASSERT_NE (saved, nullptr);
+
+    // Attributes of the restored root come first, in their order; ours replace theirs in place.
+    ASSERT_EQ (saved->getNumAttributes(), 3);
+    EXPECT_EQ (saved->getAttributeName (0), "program");
+    EXPECT_EQ (saved->getAttributeName (1), "editorScale");
+    EXPECT_EQ (saved->getAttributeName (2), "futureSetting");
+    EXPECT_EQ (saved->getIntAttribute ("program"), 8);
+    EXPECT_EQ ((float) saved->getDoubleAttribute ("editorScale"), 1.75f);
+    EXPECT_EQ (saved->getStringAttribute ("futureSetting"), "42");
+
+    ASSERT_NE (saved->getChildByName ("EXTRA"), nullptr);
+    EXPECT_EQ (saved->getChildByName ("EXTRA")->getStringAttribute ("colour"), "green");
+    ASSERT_NE (paramChild (*saved, "ghost"), nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 24);
+}
+
+namespace
+{
+    /** Watches a restore from the parameters' side. */
+    struct RestoreWatcher final : public juce::AudioProcessorParameter::Listener
+    {
+        explicit RestoreWatcher (OrvProcessor& p) : processor (p)
+        {
+            for (auto* param : processor.getParameters())
+                param->addListener (this);
+        }
+
+        ~RestoreWatcher() override
+        {
+            for (auto* param : processor.getParameters())
+                param->removeListener (this);
+        }
+
+        void parameterValueChanged (int index, float) override
+        {
+            changed.insert (index);
+
+            // Program and size are taken, and the tree is in place, before any value is pushed.
+            if (processor.currentProgram != expectedProgram
+                || ! processor.parameterState.state.hasProperty ("program"))
+                outOfOrder = true;
+        }
+
+        void parameterGestureChanged (int, bool) override
+        {
+            ++gestures;
+        }
+
+        OrvProcessor& processor;
+        int expectedProgram = 0;
+        std::set<int> changed;
+        int gestures = 0;
+        bool outOfOrder = false;
+    };
+}
+
+TEST (SavedState, RestorePushesEveryValueWithoutGesturesOrReset)
+{
+    OrvProcessor source;
+    source.setCurrentProgram (139);
+    setReal (source, "power", 0.0f);
+    setReal (source, "sc", 1.0f);
+    setReal (source, "metL", 0.0f);
+    setReal (source, "zeroL", 0.3f);
+    setReal (source, "zeroR", -0.3f);
+    setReal (source, "vuzL", 0.2f);
+    setReal (source, "vuzR", -0.2f);
+    setReal (source, "agc", 1.0f);
+    const auto block = save (source);
+
+    OrvProcessor p;
+    const auto counterBefore = p.resetCounter.load();
+    RestoreWatcher watcher (p);
+    watcher.expectedProgram = 139;
+
+    restore (p, block);
+
+    EXPECT_EQ (p.resetCounter.load(), counterBefore);
+    EXPECT_EQ (watcher.gestures, 0);
+    EXPECT_FALSE (watcher.outOfOrder);
+    EXPECT_EQ ((int) watcher.changed.size(), p.getParameters().size());
+}
