@@ -113,7 +113,7 @@ void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             keyChannels = buffer.getArrayOfReadPointers() + offset;
     }
 
-    bool useKey = isOn (rawValue (parameterState, "sc")) && numKeyChannels > 0;
+    const bool useKey = isOn (rawValue (parameterState, "sc")) && numKeyChannels > 0;
 
     if (numSamples == 0 || n == 0 || oversampler == nullptr)
         return;

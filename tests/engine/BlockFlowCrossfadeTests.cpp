@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace flowtest;
 
 namespace
@@ -46,6 +48,7 @@ TEST (BlockFlowCrossfade, StartsOnModeProgramAndTimeConstantChangesOnly)
     struct Case { const char* what; std::function<void (Rig&)> change; bool starts; };
     const Case cases[] {
         { "program", [] (Rig& r) { ++r.p.resetCounter; }, true },
+        { "setCurrentProgram", [] (Rig& r) { r.p.setCurrentProgram (0); }, true },
         { "agc", [] (Rig& r) { r.set ("agc", 1.0f); }, true },
         { "link", [] (Rig& r) { r.set ("link", 1.0f); }, true },
         { "tcL", [] (Rig& r) { r.set ("tcL", 5.0f); }, true },
@@ -263,8 +266,8 @@ TEST (BlockFlowCrossfade, ModeChangeMovesSmoothlyFromTheOldOutputToTheNew)
     for (size_t i = 1; i < 8192; ++i)
     {
         largestStep = juce::jmax (largestStep, std::abs (outSwitched[0][i] - outSwitched[0][i - 1]));
-        largestSignalStep = juce::jmax (largestSignalStep, std::abs (outOld[0][i] - outOld[0][i - 1]),
-                                        std::abs (outNew[0][i] - outNew[0][i - 1]));
+        largestSignalStep = juce::jmax (largestSignalStep, std::abs (outOld[0][8192 + i] - outOld[0][8191 + i]),
+                                        std::abs (outNew[0][8192 + i] - outNew[0][8191 + i]));
     }
 
     EXPECT_LT (largestStep, 1.2f * largestSignalStep);
