@@ -373,7 +373,7 @@ void OrvPanel::mouseDrag (const juce::MouseEvent& e)
     setValue (part, dragStartValue + (range.end - range.start) * (float) dy / pixelsForRange);
 }
 
-void OrvPanel::mouseUp (const juce::MouseEvent&)
+void OrvPanel::mouseUp (const juce::MouseEvent& e)
 {
     if (activePart == nullptr)
         return;
@@ -381,7 +381,9 @@ void OrvPanel::mouseUp (const juce::MouseEvent&)
     auto& part = *activePart;
 
     // A click without movement advances a small switch to its next position, wrapping round.
-    if (! dragMoved && part.kind == PartKind::Switch && part.detents.size() <= 3)
+    // The release that ends a double-click does not: the double-click has just put the switch
+    // back to its default, and advancing it again would leave it anywhere but there.
+    if (! dragMoved && e.getNumberOfClicks() < 2 && part.kind == PartKind::Switch && part.detents.size() <= 3)
     {
         const auto v = part.realValue();
         setValue (part, v + 1.0f > (float) (part.detents.size() - 1) ? 0.0f : v + 1.0f);

@@ -222,6 +222,31 @@ TEST_F (PanelInteraction, DoubleClickReturnsToTheDefault)
     panel.mouseDoubleClick (mouseEvent (panel, juce::Point<float> (1800.0f, 1000.0f) * panel.artworkScale()));
 }
 
+TEST_F (PanelInteraction, DoubleClickOnASmallSwitchEndsAtItsDefault)
+{
+    // JUCE delivers a double-click as press, release, press, double-click, release; the switch
+    // must end at its default, not one position past it.
+    struct Case { const char* id; float before; float defaultValue; };
+    const Case cases[] = { { "power", 0.0f, 1.0f }, { "power", 1.0f, 1.0f }, { "metL", 0.0f, 1.0f },
+                           { "metR", 2.0f, 1.0f }, { "agc", 1.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        setReal (processor, c.id, c.before);
+        GestureLog gestures (processor);
+        const auto at = centreOf (c.id);
+
+        panel.mouseDown (mouseEvent (panel, at, at, {}, 1));
+        panel.mouseUp (mouseEvent (panel, at, at, {}, 1));
+        panel.mouseDown (mouseEvent (panel, at, at, {}, 2));
+        panel.mouseDoubleClick (mouseEvent (panel, at, at, {}, 2));
+        panel.mouseUp (mouseEvent (panel, at, at, {}, 2));
+
+        EXPECT_NEAR (real (processor, c.id), c.defaultValue, 1.0e-5f) << c.id << " from " << c.before;
+        EXPECT_TRUE (gestures.balanced()) << c.id;
+    }
+}
+
 TEST_F (PanelInteraction, WheelStepsAndDeltas)
 {
     struct Case { const char* id; float before; float delta; bool reversed; bool shift; float after; };

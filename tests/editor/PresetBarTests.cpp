@@ -1,4 +1,5 @@
 #include "FactoryPrograms.h"
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetBar.h"
 #include "TanMenuLookAndFeel.h"
@@ -711,6 +712,25 @@ TEST_F (PresetBarMenuWindowTest, ClosingTheStripWithTheMenuOpenIsSafe)
     openByClick();
     strip.reset();
     EXPECT_TRUE (pumpUntil ([] { return openMenus() == 0; }));
+    EXPECT_TRUE (host.changes.empty());
+}
+
+TEST_F (PresetBarMenuWindowTest, ClosingTheEditorWithTheMenuOpenIsSafe)
+{
+    // The whole window goes, look-and-feel included, while its program menu is still up.
+    startOn (12);
+    auto editor = std::make_unique<OrvEditor> (processor);
+    auto& bar = *editor->bar;
+    const auto s = (float) bar.getWidth() / kStripArtWidth;
+    bar.mouseDown (mouseAt (bar, { kDisplayCentreX * s, 85.0f * s }));
+    ASSERT_EQ (openMenus(), 1);
+
+    editor.reset();
+    pressKey (juce::KeyPress::downKey);
+    pressKey (juce::KeyPress::returnKey);
+
+    EXPECT_TRUE (pumpUntil ([] { return openMenus() == 0; }));
+    EXPECT_EQ (processor.getCurrentProgram(), 12);
     EXPECT_TRUE (host.changes.empty());
 }
 

@@ -1,51 +1,72 @@
 // The audio thread must not allocate. This binary's malloc, calloc and realloc count the calls
-// made while a test has switched counting on, and otherwise hand straight over to the C
-// library's own. operator new and JUCE's HeapBlock both end up here.
+// that a test's thread makes while it has switched counting on, and otherwise hand straight
+// over to the C library's own. operator new and JUCE's HeapBlock both end up here.
 
 #include "BlockFlowRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 
 using namespace flowtest;
 
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-}
+// Sanitizers bring their own allocator, and other C libraries have no __libc_malloc: there the
+// counting is left out and the tests skip.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define ORV_COUNT_ALLOCATIONS 0
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define ORV_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+
+#if ! defined (ORV_COUNT_ALLOCATIONS)
+ #if defined (__GLIBC__)
+  #define ORV_COUNT_ALLOCATIONS 1
+ #else
+  #define ORV_COUNT_ALLOCATIONS 0
+ #endif
+#endif
 
 namespace
 {
-    std::atomic<bool> countAllocations { false };
-    std::atomic<int> allocationCount { 0 };
+    // Only the test's own thread counts: JUCE's timer thread may allocate at any moment.
+    thread_local bool countAllocations = false;
+    thread_local int allocationCount = 0;
 
-    void noteAllocation() noexcept
+    [[maybe_unused]] void noteAllocation() noexcept
     {
-        if (countAllocations.load (std::memory_order_relaxed))
-            allocationCount.fetch_add (1, std::memory_order_relaxed);
+        if (countAllocations)
+            ++allocationCount;
     }
 
     struct CountedScope
     {
         CountedScope()  { allocationCount = 0; countAllocations = true; }
         ~CountedScope() { countAllocations = false; }
-        int count() const { return allocationCount.load(); }
+        int count() const { return allocationCount; }
     };
 }
 
+#if ORV_COUNT_ALLOCATIONS
 extern "C"
 {
-    void* malloc (std::size_t size)                  { noteAllocation(); return __libc_malloc (size); }
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)                    { noteAllocation(); return __libc_malloc (size); }
     void* calloc (std::size_t count, std::size_t size) { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* p, std::size_t size)        { noteAllocation(); return __libc_realloc (p, size); }
+    void* realloc (void* p, std::size_t size)          { noteAllocation(); return __libc_realloc (p, size); }
 }
+#endif
 
 TEST (BlockFlowAllocation, ProcessingNeverAllocatesOnceItIsPrepared)
 {
+    if (! ORV_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
     // Sidechain in use, crossfades, a program reset, the power ramp in both directions, and
     // host blocks both shorter and four times longer than the prepared size.
     Rig rig;
@@ -91,6 +112,9 @@ TEST (BlockFlowAllocation, ProcessingNeverAllocatesOnceItIsPrepared)
 TEST (BlockFlowAllocation, CounterSeesAllocations)
 {
     // The check above means something only if the counter works.
+    if (! ORV_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
     CountedScope counted;
     auto* vector = new std::vector<float> (100);
     delete vector;

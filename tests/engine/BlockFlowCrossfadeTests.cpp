@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace flowtest;
 
 namespace
@@ -46,6 +48,7 @@ TEST (BlockFlowCrossfade, StartsOnModeProgramAndTimeConstantChangesOnly)
     struct Case { const char* what; std::function<void (Rig&)> change; bool starts; };
     const Case cases[] {
         { "program", [] (Rig& r) { ++r.p.resetCounter; }, true },
+        { "setCurrentProgram", [] (Rig& r) { r.p.setCurrentProgram (0); }, true },
         { "agc", [] (Rig& r) { r.set ("agc", 1.0f); }, true },
         { "link", [] (Rig& r) { r.set ("link", 1.0f); }, true },
         { "tcL", [] (Rig& r) { r.set ("tcL", 5.0f); }, true },

@@ -64,11 +64,6 @@ namespace flowtest
             param->setValueNotifyingHost (param->convertTo0to1 (realValue));
         }
 
-        float raw (const char* id)
-        {
-            return p.parameterState.getRawParameterValue (id)->load();
-        }
-
         /** Main bus mono or stereo, sidechain disabled, mono or stereo. */
         bool setLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& key)
         {

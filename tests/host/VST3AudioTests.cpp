@@ -3,37 +3,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <gtest/gtest.h>
+#include "HostTestSupport.h"
 
 #include <cmath>
 
+using namespace orv::host;
+
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadOrvane (double rate, int block)
-    {
-        const auto bundle = juce::File (juce::String (ORV_VST3_BUNDLE)).getChildFile (".");
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle.getFullPathName());
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-
-        return nullptr;
-    }
-
     /** Runs a stereo sine through the plug-in in host blocks and returns the left output. */
     std::vector<float> runSine (juce::AudioPluginInstance& plugin, int numSamples, int block, double rate, float amplitude)
     {

@@ -3,39 +3,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <gtest/gtest.h>
+#include "HostTestSupport.h"
 
-namespace
-{
-    juce::File bundlePath()
-    {
-        return juce::File (juce::String (ORV_VST3_BUNDLE)).getChildFile (".");
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double rate = 44100.0, int block = 512)
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundlePath().getFullPathName());
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-
-        return nullptr;
-    }
-}
+using namespace orv::host;
 
 TEST (VST3Host, BundleIsFoundAndDescribed)
 {
@@ -57,7 +27,7 @@ TEST (VST3Host, BundleIsFoundAndDescribed)
 
 TEST (VST3Host, ParametersAsTheHostSeesThem)
 {
-    auto plugin = loadPlugin();
+    auto plugin = loadOrvane();
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Orvane 9170");
 
@@ -76,8 +46,8 @@ TEST (VST3Host, ParametersAsTheHostSeesThem)
         EXPECT_EQ (params[i]->getName (100), names[i]) << i;
 
     // The wrapper adds its bypass and program parameters after ours.
-    EXPECT_NE (findParameter (*plugin, "Bypass"), nullptr);
-    EXPECT_NE (findParameter (*plugin, "Program"), nullptr);
+    EXPECT_NE (parameterNamed (*plugin, "Bypass"), nullptr);
+    EXPECT_NE (parameterNamed (*plugin, "Program"), nullptr);
 
     EXPECT_EQ (params[0]->getCurrentValueAsText(), "10  (-10 dB)");
     EXPECT_EQ (params[2]->getCurrentValueAsText(), "5.0");
@@ -89,7 +59,7 @@ TEST (VST3Host, ParametersAsTheHostSeesThem)
 
 TEST (VST3Host, BusesAsTheHostSeesThem)
 {
-    auto plugin = loadPlugin();
+    auto plugin = loadOrvane();
     ASSERT_NE (plugin, nullptr);
 
     ASSERT_GE (plugin->getBusCount (true), 2);
@@ -100,7 +70,7 @@ TEST (VST3Host, BusesAsTheHostSeesThem)
 
 TEST (VST3Host, ProcessesABlockAndRoundTripsState)
 {
-    auto plugin = loadPlugin();
+    auto plugin = loadOrvane();
     ASSERT_NE (plugin, nullptr);
 
     plugin->prepareToPlay (44100.0, 512);

@@ -2,30 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <gtest/gtest.h>
+#include "HostTestSupport.h"
 
 #include <limits>
 #include <set>
 
+using namespace orv::host;
+
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadBundle()
-    {
-        const auto bundle = juce::File (juce::String (ORV_VST3_BUNDLE)).getChildFile (".");
-
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle.getFullPathName());
-
-        if (types.isEmpty())
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-
     // Parameter indices in host order.
     namespace Param
     {
@@ -81,7 +66,7 @@ namespace
 
 TEST (VST3Programs, HostSeesAllProgramsWithTheirNames)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadOrvane();
     ASSERT_NE (plugin, nullptr);
 
     ASSERT_EQ (plugin->getNumPrograms(), 150);
@@ -109,7 +94,7 @@ TEST (VST3Programs, HostSeesAllProgramsWithTheirNames)
 
 TEST (VST3Programs, HostProgramChoiceSetsTheParameters)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadOrvane();
     ASSERT_NE (plugin, nullptr);
     const auto& params = plugin->getParameters();
 
@@ -142,7 +127,7 @@ TEST (VST3Programs, HostProgramChoiceSetsTheParameters)
     EXPECT_EQ (plugin->getCurrentProgram(), 139);
     const auto state = hostStateOf (*plugin);
 
-    auto second = loadBundle();
+    auto second = loadOrvane();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
     const auto& seen = second->getParameters();
@@ -163,7 +148,7 @@ TEST (VST3Programs, HostProgramChoiceSetsTheParameters)
 
 TEST (VST3Programs, StateRoundTripThroughTheWrapper)
 {
-    auto source = loadBundle();
+    auto source = loadOrvane();
     ASSERT_NE (source, nullptr);
 
     source->setCurrentProgram (77);
@@ -195,7 +180,7 @@ TEST (VST3Programs, StateRoundTripThroughTheWrapper)
     edited.append (juce::addBytesToPointer (data.getData(), oldLength), data.getSize() - oldLength);
     const auto editedState = withComponentData (hostState, edited);
 
-    auto target = loadBundle();
+    auto target = loadOrvane();
     ASSERT_NE (target, nullptr);
     target->setStateInformation (editedState.getData(), (int) editedState.getSize());
 
