@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -51,11 +52,43 @@ namespace
         } };
     }
 
+    /** Whether the text after an '&' is one of XML's five named references or a numeric one,
+        closed by ';'. */
+    bool isCompleteReference (const char* c, const char* end)
+    {
+        for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = (std::ptrdiff_t) std::strlen (name);
+
+            if (end - c >= length && std::equal (name, name + length, c))
+                return true;
+        }
+
+        if (c == end || *c != '#')
+            return false;
+
+        ++c;
+        const auto hex = c != end && (*c == 'x' || *c == 'X');
+
+        if (hex)
+            ++c;
+
+        const auto* digitsStart = c;
+
+        while (c != end && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *c) >= 0
+                                : juce::CharacterFunctions::isDigit (*c)))
+            ++c;
+
+        const auto digits = c - digitsStart;
+        return digits > 0 && digits <= (hex ? 8 : 12) && c != end && *c == ';';
+    }
+
     /** JUCE's XML reader never returns on some malformed text: text that is not valid UTF-8
-        (it can step past the end), and a processing instruction followed by text inside an
-        element (it steps back and forth over it). Neither is ever in a block this processor
-        writes, where the only processing instruction is the leading declaration, so a block
-        holding either is ignored like any other that does not parse.
+        (it can step past the end), a processing instruction followed by text inside an element
+        (it steps back and forth over it), and an incomplete character reference (it steps past
+        the end). None is ever in a block this processor writes, where the only processing
+        instruction is the leading declaration, so such a block is ignored like any other that
+        does not parse.
     */
     bool isSafeToParse (const void* data, int sizeInBytes)
     {
@@ -80,7 +113,16 @@ namespace
         if (end - from >= 2 && from[0] == '<' && from[1] == '?')
             from += 2;      // the declaration
 
-        return std::search (from, end, std::begin (kPiStart), std::end (kPiStart)) == end;
+        if (std::search (from, end, std::begin (kPiStart), std::end (kPiStart)) != end)
+            return false;
+
+        // Every '&' must start a complete reference: the reader steps past the end of the text
+        // after a malformed one.
+        for (auto* c = text; c != end; ++c)
+            if (*c == '&' && ! isCompleteReference (c + 1, end))
+                return false;
+
+        return true;
     }
 
     /** XML forbids an attribute name twice in one element, but JUCE's reader keeps both and its

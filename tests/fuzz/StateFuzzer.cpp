@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <regex>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
@@ -113,6 +115,14 @@ namespace
         if (text.fromFirstOccurrenceOf ("<?", false, false).contains ("<?")
             || (! text.startsWith ("<?") && text.contains ("<?")))
             return false;
+
+        // Every '&' must start a complete reference (named, decimal or hexadecimal, with ';').
+        static const std::regex reference ("^&(amp|quot|apos|lt|gt|#[0-9]{1,12}|#[xX][0-9a-fA-F]{1,8});");
+        const auto plain = text.upToFirstOccurrenceOf (juce::String::charToString (0), false, false).toStdString();
+
+        for (auto pos = plain.find ('&'); pos != std::string::npos; pos = plain.find ('&', pos + 1))
+            if (! std::regex_search (plain.substr (pos, 20), reference))
+                return false;
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
         return xml != nullptr && xml->hasTagName ("ORVANE") && ! hasRepeatedAttribute (*xml);
