@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <regex>
 #include <string>
 
@@ -168,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     // JUCE's message manager must exist for the parameter state. It lives for the whole run and
     // is never torn down: JUCE's shutdown must not run among the static destructors at exit.
-    static const auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    // Built in static storage rather than on the heap, so that leak checkers do not count it.
+    alignas (juce::ScopedJuceInitialiser_GUI) static unsigned char storage[sizeof (juce::ScopedJuceInitialiser_GUI)];
+    static const auto* juceInitialiser = new (storage) juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juceInitialiser);
 
     if (size > (std::size_t) std::numeric_limits<int>::max())
