@@ -119,7 +119,7 @@ namespace
 
         // Every '&' must start a complete reference (named, decimal or hexadecimal, with ';').
         static const std::regex reference ("^&(amp|quot|apos|lt|gt|#[0-9]{1,12}|#[xX][0-9a-fA-F]{1,8});");
-        const auto plain = text.upToFirstOccurrenceOf (juce::String::charToString (0), false, false).toStdString();
+        const auto plain = text.toStdString();
 
         for (auto pos = plain.find ('&'); pos != std::string::npos; pos = plain.find ('&', pos + 1))
             if (! std::regex_search (plain.substr (pos, 20), reference))
