@@ -42,7 +42,7 @@ stage "setup" scripts/setup.sh
 stage "release build" scripts/build.sh
 if [ "$failed" -ne 0 ]; then exit 1; fi
 
-stage "unit and host tests" ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+stage "unit and host tests" scripts/with-display.sh ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 stage "ardour" scripts/test-ardour.sh build
 stage "standalone under xvfb" scripts/test-standalone.sh build
 stage "state fuzzer (${fuzz_seconds}s)" scripts/test-fuzz.sh "$fuzz_seconds"
