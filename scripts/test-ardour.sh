@@ -9,18 +9,24 @@
 # Usage: scripts/test-ardour.sh [BUILD_DIR]   (renders are kept in BUILD_DIR/host-checks/ardour)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$PWD"
+# Physical paths throughout: Ardour resolves links itself and then fails to match a plug-in
+# path that went through a symlinked folder (a linked build/, say) with the one it scanned.
+root="$(pwd -P)"
 
-build_dir="${1:-build}"
+build_dir="$(cd "${1:-build}" && pwd -P)"
 bundle="$build_dir/Orvane9170_artefacts/Release/VST3/Orvane 9170.vst3"
 [ -d "$bundle" ] || { echo "no VST3 bundle at $bundle" >&2; exit 1; }
 
-work="$root/$build_dir/host-checks/ardour"
+work="$build_dir/host-checks/ardour"
 rm -rf "$work"
 mkdir -p "$work/home/.vst3"
 export HOME="$work/home"
 export ORV_LUA_DIR="$root/tests/ardour"
 cp -R "$bundle" "$HOME/.vst3/"
+
+# A crash of Ardour's tools leaves its stack in ORV_CRASH_STACK (see tests/ardour/crash_stack.c).
+crash_stack_lib="$work/crash_stack.so"
+cc -shared -fPIC -O1 -o "$crash_stack_lib" "$ORV_LUA_DIR/crash_stack.c"
 # Ardour trusts its scan cache only when it is strictly newer (in whole seconds) than the module.
 find "$HOME/.vst3" -exec touch -d "-1 minute" {} +
 
@@ -51,16 +57,28 @@ make_session() {
 }
 
 # Ardour's exporter now and then dies with a heap error while shutting down, after the file is
-# written. A render counts when the file holds the whole session range; otherwise it is retried.
+# written. That is forgiven only when the crashing stack has no frame in the plug-in's library
+# and none outside a known library (code that was already unloaded); a crash there, a hang or
+# an exit without a recorded crash fails the check. A complete render then counts; an
+# incomplete one is retried.
 render() {
-    local name="$1" attempt rc
+    local name="$1" attempt rc stack
     for attempt in 1 2 3; do
         rm -f "$work/$name.wav"
+        stack="$work/$name-export-$attempt.stack"
+        rm -f "$stack"
         rc=0
-        timeout 600 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
+        ORV_CRASH_STACK="$stack" LD_PRELOAD="$crash_stack_lib" \
+            timeout 600 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
         tail -n 3 "$work/$name-export.log"
+        if [ "$rc" -ne 0 ]; then
+            [ -s "$stack" ] || fail "ardour7-export exited with $rc without a recorded crash (render $name, attempt $attempt)"
+            cat "$stack"
+            if grep -q 'Orvane 9170' "$stack"; then fail "the plug-in crashed (render $name, attempt $attempt)"; fi
+            if grep -q '^\[0x' "$stack"; then fail "a crash in code of no known library (render $name, attempt $attempt)"; fi
+            echo "note: ardour7-export crashed outside the plug-in (exit $rc, attempt $attempt)"
+        fi
         if python3 "$ORV_LUA_DIR/wavtool.py" complete "$work/$name.wav"; then
-            [ "$rc" -eq 0 ] || echo "note: ardour7-export exited with $rc after writing a complete render (attempt $attempt)"
             return 0
         fi
         echo "render $name incomplete (exit $rc, attempt $attempt)"

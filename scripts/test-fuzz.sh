@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # Builds the state fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# in build-fuzz/ and runs it for a bounded time, starting from the kept corpus in
-# tests/fuzz/corpus. A crash or a failed check fails the run; the input is left in
-# build-fuzz/artifacts/. New inputs stay in build-fuzz/corpus; to keep the interesting ones:
-#   build-fuzz/tests/fuzz/orv_state_fuzzer -merge=1 tests/fuzz/corpus build-fuzz/corpus
+# in the sanitizer tree build-asan/ (scripts/build-asan.sh) and runs it for a bounded time,
+# starting from the kept corpus in tests/fuzz/corpus. A crash or a failed check fails the run;
+# the input is left in build-asan/artifacts/. New inputs stay in build-asan/corpus; to keep the
+# interesting ones:
+#   build-asan/tests/fuzz/orv_state_fuzzer -merge=1 tests/fuzz/corpus build-asan/corpus
 # Usage: scripts/test-fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-build_dir="build-fuzz"
-jobs="${ORV_JOBS:-$(nproc)}"
-
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORV_BUILD_FUZZ=ON -DORV_SANITIZE=address,undefined -DORV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --parallel "$jobs" --target orv_state_fuzzer
+build_dir="build-asan"
+scripts/build-asan.sh "$build_dir"
 
 mkdir -p "$build_dir/corpus" "$build_dir/artifacts"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

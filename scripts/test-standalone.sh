@@ -8,13 +8,13 @@
 # Usage: scripts/test-standalone.sh [BUILD_DIR]  (screenshots in BUILD_DIR/host-checks/standalone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$PWD"
+root="$(pwd -P)"
 
-build_dir="${1:-build}"
-app="$root/$build_dir/Orvane9170_artefacts/Release/Standalone/Orvane 9170"
+build_dir="$(cd "${1:-build}" && pwd -P)"
+app="$build_dir/Orvane9170_artefacts/Release/Standalone/Orvane 9170"
 [ -x "$app" ] || { echo "no standalone app at $app" >&2; exit 1; }
 
-work="$root/$build_dir/host-checks/standalone"
+work="$build_dir/host-checks/standalone"
 rm -rf "$work"
 mkdir -p "$work/home"
 export HOME="$work/home"
@@ -24,7 +24,7 @@ fail() { echo "STANDALONE CHECK FAILED: $*" >&2; exit 1; }
 
 run_app() {
     local shot="$1"
-    xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$root/tests/standalone/session.sh" "$app" "$shot" | tee "$shot.log" \
+    "$root/scripts/with-display.sh" "$root/tests/standalone/session.sh" "$app" "$shot" | tee "$shot.log" \
         || { cat "$shot.app.log" || true; fail "the app run for $(basename "$shot") failed"; }
     grep -q '^exit 0$' "$shot.log" || fail "the app did not exit cleanly"
     if grep -qi -E 'BadAtom|X Error|Segmentation|Aborted' "$shot.app.log"; then

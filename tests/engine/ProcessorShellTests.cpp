@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 TEST (ProcessorShell, FixedAnswers)
 {
     OrvProcessor p;
@@ -57,10 +60,22 @@ TEST (ProcessorShell, StateBeforePreparation)
 
 TEST (ProcessorShell, NeverPreparedProcessorIsDestroyedCleanly)
 {
-    auto p = std::make_unique<OrvProcessor>();
-    p->releaseResources();
-    p.reset();
-    SUCCEED();
+    // Hosts release and delete processors they never prepared. The steps run in a fresh child
+    // process, so that a crash on the way fails this test by name; the release must leave the
+    // processor as unprepared as it was.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            auto p = std::make_unique<OrvProcessor>();
+            p->releaseResources();
+            const auto stillUnprepared = p->oversampler == nullptr && ! p->primed
+                                          && p->latencySamples == 0 && p->dryCapacity == 0;
+            p.reset();
+            std::fputs (stillUnprepared ? "released and destroyed\n" : "released into a prepared state\n", stderr);
+            std::_Exit (stillUnprepared ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "released and destroyed");
 }
 
 TEST (ProcessorShell, CreationFunctionMakesAProcessor)

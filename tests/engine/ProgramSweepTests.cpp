@@ -21,6 +21,14 @@ namespace
     constexpr int kBlockSize = 512;
     constexpr double kSeconds = 0.3;
 
+    // The sanitizer builds set this to N: each case then runs every N-th program, starting at
+    // the case's own index, so that the cases together still run every program once.
+   #ifdef ORV_PROGRAM_SWEEP_STRIDE
+    constexpr int kProgramStride = ORV_PROGRAM_SWEEP_STRIDE;
+   #else
+    constexpr int kProgramStride = 1;
+   #endif
+
     enum class Kind { pinkNoise, sineSweep };
 
     struct Case
@@ -185,8 +193,13 @@ TEST_P (ProgramSweep, EveryProgramStaysFiniteUnderItsCeilingAndLimitsWhereItShou
     int loudestProgram = -1;
     int limiting = 0;
 
-    for (int program = 0; program < numPrograms; ++program)
+    const auto caseIndex = (c.sampleRate < 50000.0 ? 0 : 4) + (c.kind == Kind::pinkNoise ? 0 : 2) + (c.levelDb < 0.0f ? 0 : 1);
+
+    int programsRun = 0;
+
+    for (int program = caseIndex % kProgramStride; program < numPrograms; program += kProgramStride)
     {
+        ++programsRun;
         const auto r = runProgram (program, c, signal);
         const auto name = probe.getProgramName (program);
 
@@ -213,7 +226,7 @@ TEST_P (ProgramSweep, EveryProgramStaysFiniteUnderItsCeilingAndLimitsWhereItShou
     std::cout << "[ sweep    ] " << nameOf (c) << ": largest peak " << largestPeak
               << " (" << juce::Decibels::gainToDecibels (largestPeak) << " dBFS) from program " << loudestProgram
               << " \"" << probe.getProgramName (loudestProgram) << "\"; bound " << bound
-              << "; " << limiting << " of " << numPrograms << " programs limit by more than 1 dB" << std::endl;
+              << "; " << limiting << " of " << programsRun << " programs limit by more than 1 dB" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P (Programs, ProgramSweep,

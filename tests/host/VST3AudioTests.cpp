@@ -37,6 +37,19 @@ namespace
         return out;
     }
 
+    /** The latency the host has been told, once it has been: the restart request behind it
+        arrives through the message loop. Gives up (and returns 0) after a limit far beyond
+        what a loaded machine needs. */
+    int latencyOnceReported (juce::AudioPluginInstance& plugin)
+    {
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+
+        while (plugin.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return plugin.getLatencySamples();
+    }
+
     double rmsOf (const std::vector<float>& x, size_t from, size_t to)
     {
         double sum = 0.0;
@@ -64,8 +77,7 @@ TEST (VST3Audio, ReportsOneLatencyAndPowerOffGivesTheDelayedInput)
         // The plug-in learns its latency while it is being activated and tells the host
         // through an asynchronous restart request, as VST3 hosts expect.
         plugin->prepareToPlay (rate, block);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        const auto latency = plugin->getLatencySamples();
+        const auto latency = latencyOnceReported (*plugin);
         EXPECT_GT (latency, 0);
 
         if (reference < 0)

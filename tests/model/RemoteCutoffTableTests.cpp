@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -127,44 +129,65 @@ TEST (RemoteCutoffTable, CalibrationAtTheBiasPoint)
     EXPECT_NEAR (c.gm0, (t.lookup (-0.99) - t.lookup (-1.01)) / 0.02, 0.01);
 }
 
+namespace
+{
+    /** Eight threads make their first calls of get() at once: each asks for the table and builds
+        a channel, which calibrates against it. True when all saw one table and calibrated alike. */
+    bool concurrentFirstCallersShareOneTable()
+    {
+        constexpr int numThreads = 8;
+        std::vector<const ov::RemoteCutoffTable*> seen (numThreads, nullptr);
+        std::vector<std::optional<ov::Channel>> channels (numThreads);
+        std::vector<std::thread> threads;
+        std::atomic<bool> go { false };
+
+        for (int i = 0; i < numThreads; ++i)
+            threads.emplace_back ([&, i]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
+
+                seen[(size_t) i] = &ov::RemoteCutoffTable::get();
+                channels[(size_t) i].emplace();
+            });
+
+        go = true;
+
+        for (auto& th : threads)
+            th.join();
+
+        const auto* first = &ov::RemoteCutoffTable::get();
+        const auto& reference = *channels[0];
+        bool same = true;
+
+        for (int i = 0; i < numThreads; ++i)
+        {
+            const auto& c = *channels[(size_t) i];
+            same = same && seen[(size_t) i] == first && c.gm0 == reference.gm0
+                        && c.halfInvGm0 == reference.halfInvGm0 && c.pairRatio == reference.pairRatio;
+        }
+
+        return same;
+    }
+}
+
 TEST (RemoteCutoffTable, OneTableSharedByConcurrentFirstCallers)
 {
-    // Run alone (as ctest does), the threads below make the process's first calls of get() at
-    // once: each asks for the table and builds a channel, which calibrates against it.
-    constexpr int numThreads = 8;
-    std::vector<const ov::RemoteCutoffTable*> seen (numThreads, nullptr);
-    std::vector<std::optional<ov::Channel>> channels (numThreads);
-    std::vector<std::thread> threads;
-    std::atomic<bool> go { false };
+    // The first calls have to be the process's first: they run in a fresh child process (the
+    // "threadsafe" style starts the test binary again for this test alone), wherever this test
+    // runs in its own process.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    for (int i = 0; i < numThreads; ++i)
-        threads.emplace_back ([&, i]
+    EXPECT_EXIT (
         {
-            while (! go.load())
-                std::this_thread::yield();
-
-            seen[(size_t) i] = &ov::RemoteCutoffTable::get();
-            channels[(size_t) i].emplace();
-        });
-
-    go = true;
-
-    for (auto& th : threads)
-        th.join();
-
-    const auto* first = &ov::RemoteCutoffTable::get();
-    const auto& reference = *channels[0];
-
-    for (int i = 0; i < numThreads; ++i)
-    {
-        const auto& c = *channels[(size_t) i];
-        EXPECT_EQ (seen[(size_t) i], first);
-        EXPECT_EQ (c.gm0, reference.gm0);
-        EXPECT_EQ (c.halfInvGm0, reference.halfInvGm0);
-        EXPECT_EQ (c.pairRatio, reference.pairRatio);
-    }
+            const auto shared = concurrentFirstCallersShareOneTable();
+            std::fputs (shared ? "one table\n" : "callers saw different tables or calibrations\n", stderr);
+            std::_Exit (shared ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "one table");
 
     // Channels made later, and copies of them, carry bit-identical calibration.
+    const ov::Channel reference;
     const ov::Channel later;
     const auto copy = later;
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# One run of the standalone app inside an X server (run by scripts/test-standalone.sh under
-# xvfb-run): starts a window manager and the app, waits for its window, takes a screenshot,
-# closes the window the way a user does (Alt+F4, which the window manager turns into
-# WM_DELETE_WINDOW) and waits for the app to exit.
+# One run of the standalone app on an X display with a window manager (run by
+# scripts/test-standalone.sh under scripts/with-display.sh): starts the app, waits for its
+# window, takes a screenshot, closes the window the way a user does (Alt+F4, which the window
+# manager turns into WM_DELETE_WINDOW) and waits for the app to exit.
 # Usage: session.sh APP SCREENSHOT.png      (HOME must already be the private one)
 # Prints "geometry WxH+X+Y" and "exit CODE"; exits non-zero when a step fails.
 set -uo pipefail
@@ -10,15 +10,10 @@ set -uo pipefail
 app="$1"
 shot="$2"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-sleep 1
-
 "$app" >"$shot.app.log" 2>&1 &
 pid=$!
 
 cleanup() {
-    kill "$wm" 2>/dev/null
     if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null; fi
 }
 trap cleanup EXIT
