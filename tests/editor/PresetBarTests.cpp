@@ -902,8 +902,8 @@ TEST_F (PresetBarDrawingTest, PressedCapSinksAndDarkens)
     writeSnapshot (down, "strip-link-pressed");
 
     const auto capY = 85.0f + 0.3f * 46.0f;
-    EXPECT_LT (red (down, 3225.0f, capY), red (up, 3225.0f, capY) * 0.92f);
-    EXPECT_LT (green (down, 3225.0f, capY), green (up, 3225.0f, capY) * 0.92f);
+    EXPECT_LT (red (down, 3225.0f, capY), (float) red (up, 3225.0f, capY) * 0.92f);
+    EXPECT_LT (green (down, 3225.0f, capY), (float) green (up, 3225.0f, capY) * 0.92f);
 
     // The other buttons do not move.
     EXPECT_EQ (pixel (down, 402.5f, capY), pixel (up, 402.5f, capY));
