@@ -288,22 +288,22 @@ namespace
             const auto& bplus = kTrims[6];
             const auto& dcL = kTrims[7];
             const auto& dcR = kTrims[8];
-            text (g, "B+ VOLT ADJ", { bplus.x, 2145.0f }, 30.0f, 3.0f);
-            text (g, "D.C. THRESHOLD", { (dcL.x + dcR.x) * 0.5f, 2090.0f }, 30.0f, 3.0f);
-            text (g, "LEFT-LAT", { dcL.x, 2145.0f }, 26.0f, 2.5f);
-            text (g, "RIGHT-VERT", { dcR.x, 2145.0f }, 26.0f, 2.5f);
-            g.fillRect (juce::Rectangle<float> (dcL.x - 60.0f, 2112.0f, dcR.x - dcL.x + 120.0f, 2.5f));
+            text (g, "B+ VOLT ADJ", { bplus.x, 2150.0f }, 40.0f, 2.0f);
+            text (g, "D.C. THRESHOLD", { (dcL.x + dcR.x) * 0.5f, 2080.0f }, 40.0f, 3.0f);
+            text (g, "LEFT-LAT", { dcL.x, 2150.0f }, 36.0f, 1.5f);
+            text (g, "RIGHT-VERT", { dcR.x, 2150.0f }, 36.0f, 1.5f);
+            g.fillRect (juce::Rectangle<float> (dcL.x - 80.0f, 2110.0f, dcR.x - dcL.x + 160.0f, 3.0f));
 
             for (int i = 6; i < 9; ++i)
             {
-                text (g, minusSign(), { kTrims[(size_t) i].x - 66.0f, kTrims[(size_t) i].y + 4.0f }, 30.0f);
-                text (g, "+", { kTrims[(size_t) i].x + 66.0f, kTrims[(size_t) i].y + 4.0f }, 30.0f);
+                g.fillPath (signPath (false, { kTrims[(size_t) i].x - 70.0f, kTrims[(size_t) i].y }, 40.0f));
+                g.fillPath (signPath (true, { kTrims[(size_t) i].x + 70.0f, kTrims[(size_t) i].y }, 40.0f));
             }
 
-            text (g, "ADJUST WITH INSULATED TOOL ONLY", { plate.getCentreX(), 2355.0f }, 19.0f, 3.0f);
-            text (g, "CALIBRATION", { plate.getCentreX(), 1870.0f }, 34.0f, 8.0f);
-            g.fillRect (juce::Rectangle<float> (plate.getCentreX() - 150.0f, 1905.0f, 300.0f, 2.0f));
-            text (g, "SERIAL No. 0417", { plate.getCentreX(), 1940.0f }, 20.0f, 4.0f);
+            text (g, "ADJUST WITH INSULATED TOOL ONLY", { plate.getCentreX(), 2350.0f }, 30.0f, 2.5f);
+            text (g, "CALIBRATION", { plate.getCentreX(), 1868.0f }, 44.0f, 8.0f);
+            g.fillRect (juce::Rectangle<float> (plate.getCentreX() - 170.0f, 1908.0f, 340.0f, 3.0f));
+            text (g, "SERIAL No. 0417", { plate.getCentreX(), 1946.0f }, 30.0f, 3.0f);
         });
 
         // Recesses around the brass trims and the plate's corner screws.

@@ -127,7 +127,7 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
     const auto black = juce::Colour::fromFloatRGBA (0.09f * inkK, 0.08f * inkK, 0.07f * inkK, 0.95f);
     const auto red = lit ? juce::Colour::fromFloatRGBA (0.86f, 0.16f, 0.07f, 0.95f) : juce::Colour::fromFloatRGBA (0.6f, 0.1f, 0.06f, 0.95f);
 
-    constexpr float arcR = 290.0f;
+    constexpr float arcR = 290.0f, kFigureGap = 58.0f, kFigureHeight = 38.0f;
     const auto zeroAngle = layout::vuScaleAngle (0.0f);
     const auto endAngle = layout::vu_tick_ang[10] + 3.0f;
     const auto startAngle = layout::vu_tick_ang[0] - 2.0f;
@@ -152,7 +152,7 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
                 continue;
             const auto a = layout::vu_tick_ang[i];
             tick (g, pivot, a, arcR - 1.5f, arcR + 30.0f, 3.5f);
-            text (g, juce::String ((int) std::abs (layout::vu_tick_db[i])), polar (pivot, arcR + 56.0f, a), 31.0f);
+            text (g, juce::String ((int) std::abs (layout::vu_tick_db[i])), polar (pivot, arcR + kFigureGap, a), kFigureHeight);
         }
 
         // Half-way ticks.
@@ -166,11 +166,11 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
             tick (g, pivot, a, arcR - 18.0f, arcR - 6.0f, 2.0f);
 
             if (pc % 20 == 0)
-                text (g, juce::String (pc), polar (pivot, arcR - 38.0f, a), 18.0f);
+                text (g, juce::String (pc), polar (pivot, arcR - 40.0f, a), 26.0f);
         }
 
         text (g, "VU", { pivot.x, window.getBottom() - 92.0f }, 62.0f, 4.0f);
-        text (g, "ORVANE", { pivot.x, window.getBottom() - 40.0f }, 15.0f, 4.0f);
+        text (g, "ORVANE", { pivot.x, window.getBottom() - 38.0f }, 24.0f, 4.0f);
     });
 
     const auto redMask = drawMask (area, [&] (juce::Graphics& g)
@@ -187,7 +187,7 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
             tick (g, pivot, a, arcR - 1.5f, arcR + 30.0f, 3.5f);
 
             if (i > 7)
-                text (g, juce::String ((int) layout::vu_tick_db[i]), polar (pivot, arcR + 56.0f, a), 31.0f);
+                text (g, juce::String ((int) layout::vu_tick_db[i]), polar (pivot, arcR + kFigureGap, a), kFigureHeight);
         }
 
     });

@@ -30,7 +30,9 @@ void text (juce::Graphics& g, const juce::String& s, juce::Point<float> centre, 
 
 /** A figure with a typographic minus sign. */
 juce::String figure (int value);
-juce::String minusSign();
+
+/** An engraved or printed plus or minus sign centred on a point, sized like text of the height. */
+juce::Path signPath (bool plus, juce::Point<float> centre, float height);
 
 /** Text whose right (or left) end sits at x. */
 void textAligned (juce::Graphics& g, const juce::String& s, float x, float y, float height, bool rightAligned, float tracking);
