@@ -284,9 +284,9 @@ namespace
                 const auto carbon = 1.0f + 0.35f * (fbm (x * 0.25f, y * 0.06f, 321u + (uint32_t) tube.index, 3) - 0.5f);
                 const auto n = Vec3 (u * 0.9f, 0.0f, 1.0f).normalised();
                 auto v = (0.035f + 0.06f * Shading::diffuse (n) + 0.05f * Shading::environment (n)) * ribs * bands * carbon;
-                const auto flange = smooth (0.86f, 0.97f, across) * smooth (1.0f, 0.97f, across) * (u < 0.0f ? 0.2f : 0.08f);
+                const auto flange = smooth (0.86f, 0.97f, across) * smooth (1.0f, 0.97f, across) * (u < 0.0f ? 0.12f : 0.05f);
                 const auto innerEdge = smooth (0.06f, 0.0f, across) * (u < 0.0f ? 0.04f : 0.1f);
-                const auto lip = (smooth (plateTop + 5.0f, plateTop, y) + smooth (plateBottom - 5.0f, plateBottom, y)) * 0.08f;
+                const auto lip = (smooth (plateTop + 5.0f, plateTop, y) + smooth (plateBottom - 5.0f, plateBottom, y)) * 0.04f;
                 v += lip;
 
                 if (! seam)
