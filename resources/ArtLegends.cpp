@@ -163,8 +163,8 @@ namespace
             auto label = textPath (channels[row], { (ruleLeft + ruleRight) * 0.5f, y }, kLegendHeight, 6.0f);
             const auto b = label.getBounds();
             g.fillPath (label);
-            g.fillRect (juce::Rectangle<float> (ruleLeft, y - 1.5f, b.getX() - 30.0f - ruleLeft, 3.0f));
-            g.fillRect (juce::Rectangle<float> (b.getRight() + 30.0f, y - 1.5f, ruleRight - b.getRight() - 30.0f, 3.0f));
+            g.fillRect (juce::Rectangle<float> (ruleLeft, y - 2.0f, b.getX() - 30.0f - ruleLeft, 4.0f));
+            g.fillRect (juce::Rectangle<float> (b.getRight() + 30.0f, y - 2.0f, ruleRight - b.getRight() - 30.0f, 4.0f));
         }
 
         // Maker's block at the lower left.
