@@ -469,8 +469,8 @@ namespace
         {
             const auto area = plate.getSmallestIntegerContainer();
             const auto cut = drawMask (area, draw);
-            darken (c, shifted (cut, 0, 2), -0.25f);
-            paintMask (c, cut, juce::Colour (0xff1c140a), 0.92f);
+            darken (c, shifted (cut, 0, 2), -0.12f);
+            paintMask (c, cut, juce::Colour (0xff140e07), 0.96f);
         };
 
         engrave ([plate] (juce::Graphics& g)
