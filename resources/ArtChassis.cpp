@@ -132,8 +132,12 @@ namespace
                 const auto rr = u * u + v * v;
                 if (rr > 1.0f)
                     return Rgba {};
-                const auto k = 0.12f + 0.25f * clamp01 (1.0f - std::abs (u + 0.3f)) * clamp01 (-v + 0.4f);
-                return Rgba::opaque (k, k, k * 1.02f) * clamp01 ((1.0f - rr) * 12.0f);
+                // A bakelite socket in a steel saddle: the saddle's rim catches the light.
+                const auto rim = smooth (0.72f, 0.86f, rr) * smooth (1.0f, 0.92f, rr);
+                const auto body = 0.035f + 0.04f * clamp01 (-v) * (1.0f - 0.5f * std::abs (u))
+                                  + 0.02f * (fbm (x * 0.1f, y * 0.1f, 351u, 2) - 0.5f);
+                const auto k = body + rim * (0.1f + 0.22f * clamp01 (0.3f - u) * clamp01 (-v + 0.2f));
+                return Rgba::opaque (k * 1.03f, k, k * 0.95f) * clamp01 ((1.0f - rr) * 12.0f);
             });
         }
     }
@@ -205,8 +209,12 @@ namespace
                 const auto n = Vec3 (u / 1.04f, -0.1f, nz).normalised();
                 const auto mottle = fbm (x * 0.08f, y * 0.08f, 311u + (uint32_t) tube.index, 3) - 0.5f;
                 const auto grit = hash01 ((int) (x * 2.0f), (int) (y * 2.0f), 312u) - 0.5f;
-                auto v = 0.035f + 0.07f * Shading::diffuse (n) + 0.1f * Shading::specular (n, 25.0f);
+                auto v = 0.035f + 0.07f * Shading::diffuse (n) + 0.1f * Shading::specular (n, 25.0f)
+                         + 0.05f * (Shading::environment (n) - 0.12f);
                 v *= 1.0f + 0.5f * mottle + 0.15f * grit;
+
+                // The base's top edge is rounded over and catches the light.
+                v += 0.06f * smooth (baseTop + 4.0f, baseTop, y) * (1.0f - 0.5f * au);
 
                 const auto ring = std::abs (y - (baseTop + 10.0f)) < 1.5f ? 1.6f : (std::abs (y - (baseTop + 12.5f)) < 1.2f ? 0.55f : 1.0f);
                 v *= ring;
