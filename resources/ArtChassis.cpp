@@ -487,10 +487,10 @@ namespace
             const auto& bplus = kTrims[6];
             const auto& dcL = kTrims[7];
             const auto& dcR = kTrims[8];
-            text (g, "B+ VOLT ADJ", { bplus.x, 2150.0f }, 40.0f, 2.0f);
-            text (g, "D.C. THRESHOLD", { (dcL.x + dcR.x) * 0.5f, 2080.0f }, 40.0f, 3.0f);
-            text (g, "LEFT-LAT", { dcL.x, 2150.0f }, 36.0f, 1.5f);
-            text (g, "RIGHT-VERT", { dcR.x, 2150.0f }, 36.0f, 1.5f);
+            text (g, "B+ VOLT ADJ", { bplus.x, 2150.0f }, 42.0f, 1.5f);
+            text (g, "D.C. THRESHOLD", { (dcL.x + dcR.x) * 0.5f, 2078.0f }, 42.0f, 2.5f);
+            text (g, "LEFT-LAT", { dcL.x, 2150.0f }, 42.0f, 1.0f);
+            text (g, "RIGHT-VERT", { dcR.x, 2150.0f }, 42.0f, 1.0f);
             g.fillRect (juce::Rectangle<float> (dcL.x - 80.0f, 2110.0f, dcR.x - dcL.x + 160.0f, 3.0f));
 
             for (int i = 6; i < 9; ++i)
