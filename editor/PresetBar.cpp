@@ -77,7 +77,27 @@ PresetBar::PresetBar (OrvProcessor& p, TanMenuLookAndFeel& lf)
     shownProgram = (float) processor.getCurrentProgram();
 }
 
-PresetBar::~PresetBar() = default;
+PresetBar::~PresetBar()
+{
+    closeMenu();
+}
+
+void PresetBar::closeMenu()
+{
+    // The open menu's windows draw with the editor's look-and-feel, which goes with the editor:
+    // dismiss the menu first (its callback then sees no choice) and let go of the look-and-feel.
+    // Menus of other windows are left alone.
+    auto usesOurLook = [this] (juce::Component* c) { return c != nullptr && &c->getLookAndFeel() == &menuLookAndFeel; };
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); usesOurLook (c) && c->isCurrentlyModal (false))
+            c->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); usesOurLook (c))
+            c->setLookAndFeel (nullptr);
+}
 
 //==============================================================================
 void PresetBar::tick (float dt, float power)
@@ -179,11 +199,11 @@ void PresetBar::toggleParameter (const juce::String& parameterID)
 {
     if (auto* param = processor.parameterState.getParameter (parameterID))
     {
-        param->beginChangeGesture();
+        processor.gestures.begin (*param);
         const auto v = param->getValue() > 0.5f ? 0.0f : 1.0f;
         param->setValue (v);
         param->sendValueChangedMessageToListeners (v);
-        param->endChangeGesture();
+        processor.gestures.end (*param);
     }
 }
 

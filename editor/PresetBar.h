@@ -28,6 +28,9 @@ public:
     /** Shows the program menu against the display window; it returns at once. */
     void openMenu();
 
+    /** Dismisses the program menu if it is open. */
+    void closeMenu();
+
     /** Loads a program and tells the host that the program changed. */
     void selectProgram (int index);
 
