@@ -3,8 +3,12 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-// Cost of one timer tick of the editor and the repaint it causes, at 100 % with the unit on
-// and warm, drawn with JUCE's software renderer into an image of the window's size.
+// Cost of one timer tick of the editor and the repaint it causes, with the unit on and warm,
+// drawn with JUCE's software renderer into an image of the window's size. The argument is the
+// window size in percent (70 opens by default; 100 is the base size).
+//
+// Goals, steady state: tick and repaint within 1 ms at 100 % and 3 ms at 200 %.
+// bench/compare-editor.sh runs this beside a build of an older commit, interleaved.
 namespace
 {
     // Collects the areas the editor asks to repaint, as a window's peer would.
@@ -29,9 +33,9 @@ namespace
 
     struct Rig
     {
-        Rig()
+        explicit Rig (int percent)
         {
-            processor.editorScale = 1.0f;
+            processor.editorScale = (float) percent / 100.0f;
             processor.meters.gainReductionDb[0] = 4.0f;
             processor.meters.gainReductionDb[1] = 6.0f;
             editor = std::make_unique<OrvEditor> (processor);
@@ -61,7 +65,7 @@ namespace
     // One tick, then the union of what it marked redrawn, clipped as a peer would clip it.
     void BM_EditorTickAndRepaint (benchmark::State& state)
     {
-        Rig rig;
+        Rig rig ((int) state.range (0));
         int64_t pixels = 0;
 
         for (auto _ : state)
@@ -82,7 +86,7 @@ namespace
     // The tick alone: springs, needles, lights and the areas they mark, no drawing.
     void BM_EditorTickOnly (benchmark::State& state)
     {
-        Rig rig;
+        Rig rig ((int) state.range (0));
 
         for (auto _ : state)
         {
@@ -96,7 +100,7 @@ namespace
     // once the caches exist).
     void BM_EditorFullPaint (benchmark::State& state)
     {
-        Rig rig;
+        Rig rig ((int) state.range (0));
 
         for (auto _ : state)
         {
@@ -106,6 +110,6 @@ namespace
     }
 }
 
-BENCHMARK (BM_EditorTickAndRepaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorTickOnly)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickAndRepaint)->Arg (50)->Arg (70)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickOnly)->Arg (100)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorFullPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);

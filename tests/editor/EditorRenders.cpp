@@ -15,7 +15,7 @@ TEST (EditorRenders, WholeWindowAtThreeSizesAndThreePowerStates)
     struct State { const char* name; bool power; float warmUp; int ticks; };
     const State states[] = { { "off", false, 0.0f, 120 }, { "warming", true, 0.45f, 40 }, { "on", true, 1.0f, 240 } };
 
-    for (const auto scale : { 0.5f, 1.0f, 2.0f })
+    for (const auto scale : { 0.5f, 0.7f, 1.0f, 2.0f })
     {
         for (const auto& state : states)
         {

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Measures the standalone app the way a user runs it: under Xvfb with a window manager, the
+# window at a given size with the power on, for each size:
+#   - the message thread's CPU (the app's main thread) over a stretch of seconds, in % of a core,
+#   - the whole process's CPU and its resident memory (VmRSS),
+#   - editor timer ticks per second (counted afterwards with a gdb breakpoint that counts and
+#     continues, in a separate stretch, so the counting does not load the CPU figure).
+# The size and the power come in through the app's saved state (editorScale, power) in a
+# private HOME. There is no sound card here, so no audio callback runs: the meters show the
+# powered, warm unit at rest, but with the power on the lamp, the meter faces and both needle
+# windows are repainted on every tick whether the needles move or not, which is the load.
+# Usage: bench/measure-standalone.sh [BUILD_DIR] [SECONDS] [PERCENT...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+
+if [ "${1:-}" != "--inside" ]; then
+    exec xvfb-run -a -s "-screen 0 3200x2400x24 -noreset" "$0" --inside "$@"
+fi
+shift
+
+build_dir="${1:-build}"; shift || true
+seconds="${1:-10}"; shift || true
+sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(100 200)
+
+app="$root/$build_dir/Orvane9170_artefacts/Release/Standalone/Orvane 9170"
+[ -x "$app" ] || { echo "no standalone app at $app" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'kill $wm 2>/dev/null || true; rm -rf "$work"' EXIT
+export HOME="$work"
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    pid=$!
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Orvane 9170" | head -n 1)
+    [ -n "$wid" ] || { echo "no window appeared" >&2; cat "$work/app.log"; exit 1; }
+}
+
+quit_app() {
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers alt+F4
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# CPU time of one thread (or the whole process), in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "$1"; }
+
+# A first run writes the settings file that the measured runs start from.
+start_app
+sleep 2
+quit_app
+settings=$(find "$HOME" -name "Orvane 9170.settings" -print -quit)
+[ -n "$settings" ] || { echo "no settings file" >&2; exit 1; }
+
+hz=$(getconf CLK_TCK)
+printf "%-6s %-11s %14s %14s %10s %10s\n" size window "main thread %" "process %" "ticks/s" "RSS MiB"
+
+for pct in "${sizes[@]}"; do
+    python3 - "$settings" "$pct" <<'PY'
+import re, sys
+sys.path.insert(0, "tests/standalone")
+import juce_settings as js
+path, pct = sys.argv[1], int(sys.argv[2])
+tree, value = js.load(path)
+text = js.state_xml(js.juce_b64_decode(value.get("val")))
+text = re.sub(r'editorScale="[^"]*"', 'editorScale="%g"' % (pct / 100.0), text)
+text = re.sub(r'(<PARAM id="power" value=")[^"]*(")', r"\g<1>1\g<2>", text)
+value.set("val", js.juce_b64_encode(js.state_block(text)))
+tree.write(path, encoding="UTF-8", xml_declaration=True)
+PY
+    start_app
+    sleep 4   # caches built, lights up
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+
+    t0=$(cpu_ticks "/proc/$pid/task/$pid/stat"); p0=$(cpu_ticks "/proc/$pid/stat"); s0=$(date +%s.%N)
+    sleep "$seconds"
+    t1=$(cpu_ticks "/proc/$pid/task/$pid/stat"); p1=$(cpu_ticks "/proc/$pid/stat"); s1=$(date +%s.%N)
+    rss=$(awk '/VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
+
+    # Count timer ticks with a breakpoint that only counts.
+    cat > "$work/count.py" <<PY
+import gdb, threading
+count = [0]
+class Tick (gdb.Breakpoint):
+    def stop (self):
+        count[0] += 1
+        return False
+Tick ("OrvEditor::timerCallback", internal=True)
+def stop_later():
+    import time
+    time.sleep ($seconds)
+    gdb.post_event (lambda: gdb.execute ("interrupt"))
+threading.Thread (target=stop_later, daemon=True).start()
+gdb.execute ("continue")
+print ("TICKS %d" % count[0])
+PY
+    ticks=$(timeout $((seconds + 60)) gdb -q -p "$pid" -batch -ex "source $work/count.py" 2>/dev/null | sed -n 's/^TICKS //p' || true)
+
+    python3 - "$pct" "${WIDTH}x${HEIGHT}" "$t0" "$t1" "$p0" "$p1" "$s0" "$s1" "$hz" "${ticks:-0}" "$seconds" "$rss" <<'PY'
+import sys
+pct, geo, t0, t1, p0, p1, s0, s1, hz, ticks, seconds, rss = sys.argv[1:]
+wall = float(s1) - float(s0)
+main = (float(t1) - float(t0)) / float(hz) / wall * 100
+proc = (float(p1) - float(p0)) / float(hz) / wall * 100
+print("%-6s %-11s %14.1f %14.1f %10.1f %10s" % (pct + "%", geo, main, proc, float(ticks) / float(seconds), rss))
+PY
+    quit_app
+done
