@@ -16,7 +16,7 @@ trap 'rm -rf "$out"' EXIT
 for ((r = 0; r < rounds; ++r)); do
     for side in old new; do
         dir=$([ "$side" = old ] && echo "$old" || echo "$new")
-        "$dir/bench/orv_bench" --benchmark_filter="$filter" --benchmark_format=json \
+        env -u DISPLAY "$dir/bench/orv_bench" --benchmark_filter="$filter" --benchmark_format=json \
             --benchmark_min_time=0.3 > "$out/$side.$r.json" 2>/dev/null
     done
 done

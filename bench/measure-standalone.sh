@@ -23,7 +23,8 @@ build_dir="${1:-build}"; shift || true
 seconds="${1:-10}"; shift || true
 sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(100 200)
 
-app="$root/$build_dir/Orvane9170_artefacts/Release/Standalone/Orvane 9170"
+case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
+app="$build_dir/Orvane9170_artefacts/Release/Standalone/Orvane 9170"
 [ -x "$app" ] || { echo "no standalone app at $app" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -83,26 +84,35 @@ PY
     t1=$(cpu_ticks "/proc/$pid/task/$pid/stat"); p1=$(cpu_ticks "/proc/$pid/stat"); s1=$(date +%s.%N)
     rss=$(awk '/VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
 
-    # Count timer ticks with a breakpoint that only counts.
-    cat > "$work/count.py" <<PY
-import gdb, threading
-count = [0]
-class Tick (gdb.Breakpoint):
-    def stop (self):
-        count[0] += 1
-        return False
-Tick ("OrvEditor::timerCallback", internal=True)
-def stop_later():
-    import time
-    time.sleep ($seconds)
-    gdb.post_event (lambda: gdb.execute ("interrupt"))
-threading.Thread (target=stop_later, daemon=True).start()
-gdb.execute ("continue")
-print ("TICKS %d" % count[0])
-PY
-    ticks=$(timeout $((seconds + 60)) gdb -q -p "$pid" -batch -ex "source $work/count.py" 2>/dev/null | sed -n 's/^TICKS //p' || true)
+    # Count timer ticks with breakpoints that only count. The compiler may give the timer's
+    # thunk its own copy of the callback, so both entry points count and the larger wins.
+    cat > "$work/count.gdb" <<'G'
+set pagination off
+set $a = 0
+set $b = 0
+break OrvEditor::timerCallback
+commands
+silent
+set $a = $a + 1
+continue
+end
+break 'non-virtual thunk to OrvEditor::timerCallback()'
+commands
+silent
+set $b = $b + 1
+continue
+end
+python import time; t0 = time.time()
+continue
+python print ("SECS %f" % (time.time() - t0))
+printf "TICKS %d\n", $a > $b ? $a : $b
+detach
+G
+    counted=$(timeout -s INT "$((seconds + 2))" gdb -q -batch -x "$work/count.gdb" -p "$pid" 2>/dev/null || true)
+    ticks=$(sed -n 's/^TICKS //p' <<< "$counted")
+    tick_secs=$(sed -n 's/^SECS //p' <<< "$counted")
 
-    python3 - "$pct" "${WIDTH}x${HEIGHT}" "$t0" "$t1" "$p0" "$p1" "$s0" "$s1" "$hz" "${ticks:-0}" "$seconds" "$rss" <<'PY'
+    python3 - "$pct" "${WIDTH}x${HEIGHT}" "$t0" "$t1" "$p0" "$p1" "$s0" "$s1" "$hz" "${ticks:-0}" "${tick_secs:-1}" "$rss" <<'PY'
 import sys
 pct, geo, t0, t1, p0, p1, s0, s1, hz, ticks, seconds, rss = sys.argv[1:]
 wall = float(s1) - float(s0)
