@@ -6,10 +6,12 @@
 #   - editor timer ticks per second (counted afterwards with a gdb breakpoint that counts and
 #     continues, in a separate stretch, so the counting does not load the CPU figure).
 # The size and the power come in through the app's saved state (editorScale, power) in a
-# private HOME. There is no sound card here, so no audio callback runs: the meters show the
-# powered, warm unit at rest, but with the power on the lamp, the meter faces and both needle
-# windows are repainted on every tick whether the needles move or not, which is the load.
+# private HOME. There is no sound card here, so no audio callback runs and the meters read
+# silence. To keep both needles swinging, the script clicks the two metering switches in turn
+# (IN reads silence at -40 dB, ZERO reads 0 dB, OUT silence again), one click every 0.4 s, as
+# a user would with the mouse; with the power on the lamp shimmers on every tick as well.
 # Usage: bench/measure-standalone.sh [BUILD_DIR] [SECONDS] [PERCENT...]
+#   (ORV_SHOTS=DIR keeps a screenshot of each size, taken while the needles swing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -79,6 +81,18 @@ PY
     sleep 4   # caches built, lights up
     eval "$(xdotool getwindowgeometry --shell "$wid")"
 
+    # The editor sits at the bottom of the window, centred across; the metering switches'
+    # centres are at artwork (1542.5, 497.4) and (1545.5, 1260.5), 0.4 px each at 100 %.
+    ew=$(python3 -c "print(round(1518 * $pct / 100))"); eh=$(python3 -c "print(round($ew * 2760 / 3795))")
+    ox=$(( (WIDTH - ew) / 2 )); oy=$(( HEIGHT - eh - ox ))
+    read -r mlx mly mrx mry < <(python3 -c "k = $ew / 3795; print(round($ox + 1542.5 * k), round($oy + 497.4 * k), round($ox + 1545.5 * k), round($oy + 1260.5 * k))")
+    ( while true; do
+          xdotool mousemove --window "$wid" "$mlx" "$mly" click 1; sleep 0.4
+          xdotool mousemove --window "$wid" "$mrx" "$mry" click 1; sleep 0.4
+      done ) >/dev/null 2>&1 &
+    clicker=$!
+    sleep 1
+
     t0=$(cpu_ticks "/proc/$pid/task/$pid/stat"); p0=$(cpu_ticks "/proc/$pid/stat"); s0=$(date +%s.%N)
     sleep "$seconds"
     t1=$(cpu_ticks "/proc/$pid/task/$pid/stat"); p1=$(cpu_ticks "/proc/$pid/stat"); s1=$(date +%s.%N)
@@ -86,32 +100,35 @@ PY
 
     # Count timer ticks with breakpoints that only count. The compiler may give the timer's
     # thunk its own copy of the callback, so both entry points count and the larger wins.
-    cat > "$work/count.gdb" <<'G'
+    cat > "$work/count.gdb" <<G
 set pagination off
-set $a = 0
-set $b = 0
+set \$a = 0
+set \$b = 0
 break OrvEditor::timerCallback
 commands
 silent
-set $a = $a + 1
+set \$a = \$a + 1
 continue
 end
 break 'non-virtual thunk to OrvEditor::timerCallback()'
 commands
 silent
-set $b = $b + 1
+set \$b = \$b + 1
 continue
 end
-python import time; t0 = time.time()
+python import time, threading; t0 = time.time(); threading.Timer ($seconds, lambda: gdb.post_event (lambda: gdb.execute ("interrupt"))).start()
 continue
 python print ("SECS %f" % (time.time() - t0))
-printf "TICKS %d\n", $a > $b ? $a : $b
+printf "TICKS %d\\n", \$a > \$b ? \$a : \$b
 detach
 G
-    counted=$(timeout -s INT "$((seconds + 2))" gdb -q -batch -x "$work/count.gdb" -p "$pid" 2>/dev/null || true)
+    counted=$(timeout -s INT "$((seconds + 60))" gdb -q -batch -x "$work/count.gdb" -p "$pid" 2>/dev/null || true)
     ticks=$(sed -n 's/^TICKS //p' <<< "$counted")
     tick_secs=$(sed -n 's/^SECS //p' <<< "$counted")
 
+    if [ -n "${ORV_SHOTS:-}" ]; then mkdir -p "$ORV_SHOTS"; import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$ORV_SHOTS/standalone_$pct.png"; fi
+    kill "$clicker" 2>/dev/null || true
+    wait "$clicker" 2>/dev/null || true
     python3 - "$pct" "${WIDTH}x${HEIGHT}" "$t0" "$t1" "$p0" "$p1" "$s0" "$s1" "$hz" "${ticks:-0}" "${tick_secs:-1}" "$rss" <<'PY'
 import sys
 pct, geo, t0, t1, p0, p1, s0, s1, hz, ticks, seconds, rss = sys.argv[1:]
