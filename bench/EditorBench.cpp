@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -77,7 +79,35 @@ namespace
             g.reduceClipRegion (rig.dirty.areas);
             rig.editor->paintEntireComponent (g, true);
 
-            pixels += rig.dirty.areas.getBounds().getWidth() * (int64_t) rig.dirty.areas.getBounds().getHeight();
+            for (const auto& r : rig.dirty.areas)
+                pixels += r.getWidth() * (int64_t) r.getHeight();
+        }
+
+        state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+    }
+
+    // The same with both needles swinging: the reduction follows a slow wave, as music would.
+    void BM_EditorTickAndRepaintMovingMeters (benchmark::State& state)
+    {
+        Rig rig ((int) state.range (0));
+        int64_t pixels = 0;
+        float phase = 0.0f;
+
+        for (auto _ : state)
+        {
+            phase += 2.0f * juce::MathConstants<float>::pi * 0.7f / 60.0f;
+            rig.processor.meters.gainReductionDb[0] = 6.0f + 6.0f * std::sin (phase);
+            rig.processor.meters.gainReductionDb[1] = 6.0f + 6.0f * std::cos (1.3f * phase);
+
+            rig.dirty.areas.clear();
+            rig.editor->timerCallback();
+
+            juce::Graphics g (rig.frame);
+            g.reduceClipRegion (rig.dirty.areas);
+            rig.editor->paintEntireComponent (g, true);
+
+            for (const auto& r : rig.dirty.areas)
+                pixels += r.getWidth() * (int64_t) r.getHeight();
         }
 
         state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
@@ -111,5 +141,6 @@ namespace
 }
 
 BENCHMARK (BM_EditorTickAndRepaint)->Arg (50)->Arg (70)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickAndRepaintMovingMeters)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorTickOnly)->Arg (100)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EditorFullPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);

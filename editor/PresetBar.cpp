@@ -1,5 +1,6 @@
 #include "PresetBar.h"
 
+#include "DeviceImage.h"
 #include "EditorColours.h"
 #include "FactoryPrograms.h"
 #include "JuceCompat.h"
@@ -575,8 +576,14 @@ void PresetBar::paint (juce::Graphics& g)
 
     if (wear.isValid())
     {
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImageTransformed (wear, juce::AffineTransform::scale ((float) getWidth() / (float) wear.getWidth(),
-                                                                    (float) getHeight() / (float) wear.getHeight()));
+        // Area-averaged once per device size, then copied one to one while the drum rolls.
+        const auto ps = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto w = juce::jmax (1, juce::roundToInt ((float) getWidth() * ps));
+        const auto h = juce::jmax (1, juce::roundToInt ((float) getHeight() * ps));
+
+        if (wearCache.getWidth() != w || wearCache.getHeight() != h)
+            wearCache = orv::areaAveraged (wear, w, h, (float) w / (float) wear.getWidth(), (float) h / (float) wear.getHeight());
+
+        g.drawImageTransformed (wearCache, juce::AffineTransform::scale (1.0f / ps));
     }
 }

@@ -59,6 +59,8 @@ public:
     bool linkLit = false;
     bool scLit = false;
 
+    juce::Image wearCache;        // the wear overlay at device resolution
+
 private:
     void toggleParameter (const juce::String& parameterID);
 
