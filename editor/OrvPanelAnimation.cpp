@@ -24,18 +24,16 @@ namespace
     // and shadow, with room for their width and edge, within the window they are clipped to.
     juce::Rectangle<float> needleExtent (size_t meter, float angle)
     {
-        static const std::array<juce::Point<float>, 2> pivots { { { 989.25f, 685.5f }, { 989.25f, 1438.0f } } };
-        static const std::array<juce::Rectangle<float>, 2> windows { { { 755.0f, 285.0f, 475.0f, 286.25f },
-                                                                       { 755.0f, 1037.5f, 475.0f, 286.25f } } };
         const auto theta = angle * (juce::MathConstants<float>::pi / 180.0f);
         const auto direction = juce::Point<float> (std::cos (theta), std::sin (theta));
-        const auto inner = pivots[meter] + direction * 137.5f;
-        const auto outer = pivots[meter] + direction * 302.5f;
+        const auto pivot = layout::toJuce (layout::kMeterPivot[meter]);
+        const auto inner = pivot + direction * layout::kNeedleInner;
+        const auto outer = pivot + direction * layout::kNeedleOuter;
         const juce::Point<float> shadow { 3.75f, 5.0f };
 
         return juce::Rectangle<float> (inner, outer).getUnion (juce::Rectangle<float> (inner + shadow, outer + shadow))
                    .expanded (6.0f)
-                   .getIntersection (windows[meter].expanded (4.0f));
+                   .getIntersection (layout::toJuce (layout::kMeterWindow[meter]).expanded (4.0f));
     }
 
     float smoothing (float dt, float tau)
@@ -54,23 +52,6 @@ namespace
             position += velocity * h;
         }
     }
-}
-
-//==============================================================================
-float layout::vuScaleAngle (float d) noexcept
-{
-    if (d <= -20.0f)
-        return juce::jmax ((d + 20.0f) * 0.7f - 127.71f, -131.28f);
-
-    if (d > 3.0f)
-        return juce::jmin ((d - 3.0f) * 4.0f - 50.21f, -42.21f);
-
-    size_t k = 1;
-
-    while (k < vu_tick_db.size() - 1 && d > vu_tick_db[k])
-        ++k;
-
-    return vu_tick_ang[k - 1] + (vu_tick_ang[k] - vu_tick_ang[k - 1]) * (d - vu_tick_db[k - 1]) / (vu_tick_db[k] - vu_tick_db[k - 1]);
 }
 
 //==============================================================================
