@@ -7,11 +7,12 @@
 #     continues, in a separate stretch, so the counting does not load the CPU figure).
 # The size and the power come in through the app's saved state (editorScale, power) in a
 # private HOME. There is no sound card here, so no audio callback runs and the meters read
-# silence. To keep both needles swinging, the script clicks the two metering switches in turn
-# (IN reads silence at -40 dB, ZERO reads 0 dB, OUT silence again), one click every 0.4 s, as
-# a user would with the mouse; with the power on the lamp shimmers on every tick as well.
+# silence. To keep both needles swinging, the script turns the two metering switches back and
+# forth with the mouse wheel (ZERO reads 0 dB, OUT reads the silence at -40 dB), one wheel step
+# every 0.4 s, as a user would; with the power on the lamp shimmers on every tick as well.
 # Usage: bench/measure-standalone.sh [BUILD_DIR] [SECONDS] [PERCENT...]
-#   (ORV_SHOTS=DIR keeps a screenshot of each size, taken while the needles swing)
+#   (ORV_SHOTS=DIR keeps a screenshot of each size, taken while the needles swing;
+#    ORV_STILL=1 leaves the switches alone: lamp shimmer only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -86,11 +87,14 @@ PY
     ew=$(python3 -c "print(round(1518 * $pct / 100))"); eh=$(python3 -c "print(round($ew * 2760 / 3795))")
     ox=$(( (WIDTH - ew) / 2 )); oy=$(( HEIGHT - eh - ox ))
     read -r mlx mly mrx mry < <(python3 -c "k = $ew / 3795; print(round($ox + 1542.5 * k), round($oy + 497.4 * k), round($ox + 1545.5 * k), round($oy + 1260.5 * k))")
-    ( while true; do
-          xdotool mousemove --window "$wid" "$mlx" "$mly" click 1; sleep 0.4
-          xdotool mousemove --window "$wid" "$mrx" "$mry" click 1; sleep 0.4
+    [ -n "${ORV_STILL:-}" ] || ( while true; do
+          for button in 4 5; do
+              xdotool mousemove --window "$wid" "$mlx" "$mly" click "$button"; sleep 0.4
+              xdotool mousemove --window "$wid" "$mrx" "$mry" click "$button"; sleep 0.4
+          done
       done ) >/dev/null 2>&1 &
-    clicker=$!
+    clicker=$!   # (the shell itself when ORV_STILL is set; killing it is then skipped)
+    [ -z "${ORV_STILL:-}" ] || clicker=
     sleep 1
 
     t0=$(cpu_ticks "/proc/$pid/task/$pid/stat"); p0=$(cpu_ticks "/proc/$pid/stat"); s0=$(date +%s.%N)
@@ -127,8 +131,7 @@ G
     tick_secs=$(sed -n 's/^SECS //p' <<< "$counted")
 
     if [ -n "${ORV_SHOTS:-}" ]; then mkdir -p "$ORV_SHOTS"; import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$ORV_SHOTS/standalone_$pct.png"; fi
-    kill "$clicker" 2>/dev/null || true
-    wait "$clicker" 2>/dev/null || true
+    if [ -n "$clicker" ]; then kill "$clicker" 2>/dev/null || true; wait "$clicker" 2>/dev/null || true; fi
     python3 - "$pct" "${WIDTH}x${HEIGHT}" "$t0" "$t1" "$p0" "$p1" "$s0" "$s1" "$hz" "${ticks:-0}" "${tick_secs:-1}" "$rss" <<'PY'
 import sys
 pct, geo, t0, t1, p0, p1, s0, s1, hz, ticks, seconds, rss = sys.argv[1:]
