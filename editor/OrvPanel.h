@@ -159,6 +159,9 @@ public:
     std::optional<juce::MouseInputSource> activeSource;   // the pointer that holds activePart
 
 private:
+    /** Brings a part's device-resolution sources up to date. */
+    void updatePartSources (Part&, float deviceScale);
+
     /** Brings a part's device-resolution sources and its drawn image up to date. */
     const DeviceImage& partImage (Part&, float deviceScale);
 

@@ -236,10 +236,25 @@ void OrvPanel::drawPart (juce::Graphics& g, Part& part, const juce::AffineTransf
     // t is the artwork transform, a uniform scale; the part comes from its device-resolution
     // image, remade only when its angle or the scale changed.
     const auto ps = g.getInternalContext().getPhysicalPixelScaleFactor();
-    blit (g, partImage (part, t.mat00 * ps), ps);
+    const auto d = t.mat00 * ps;
+
+    // A part on its way to a new angle shows each angle once: drawing it straight from its
+    // device-resolution sources costs less than rendering an image of it and copying that.
+    const auto moving = part.angle != part.targetAngle() || part.velocity != 0.0f;
+
+    if (moving && part.drawn.angle != part.angle)
+    {
+        updatePartSources (part, d);
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / ps));   // the sources are in device pixels
+        renderPart (g, part, t.scaled (ps));
+        return;
+    }
+
+    blit (g, partImage (part, d), ps);
 }
 
-const DeviceImage& OrvPanel::partImage (Part& part, float d)
+void OrvPanel::updatePartSources (Part& part, float d)
 {
     // The sources at device resolution, made again whenever the device scale moves.
     switch (part.kind)
@@ -283,6 +298,11 @@ const DeviceImage& OrvPanel::partImage (Part& part, float d)
         }
     }
 
+}
+
+const DeviceImage& OrvPanel::partImage (Part& part, float d)
+{
+    updatePartSources (part, d);
     auto& drawn = part.drawn;
 
     if (drawn.scale == d && drawn.angle == part.angle && drawn.generation == part.cacheGeneration)
