@@ -15,7 +15,7 @@ packages=(
     # a real VST3 host, and python3 for the checks' helpers
     ardour python3
     # fuzzing and sanitizers
-    clang libclang-rt-14-dev ccache linux-perf
+    clang libclang-rt-14-dev lld ccache linux-perf
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
