@@ -40,8 +40,12 @@ namespace layout
     inline constexpr std::array<Rect, 2> kBloom { { { 660.0f, 170.0f, 670.0f, 500.0f }, { 660.0f, 922.0f, 670.0f, 500.0f } } };
     inline constexpr float kBloomOpacity = 0.78f;
 
-    // The worn-paint strip shipped with the artwork: as wide as the faceplate.
-    inline constexpr int kBarWearHeight = 170;
+    // The preset strip under the faceplate, as wide as it, and its worn-paint overlay.
+    inline constexpr int kStripHeight = 170;
+    inline constexpr int kBarWearHeight = kStripHeight;
+
+    // The whole window, faceplate over strip; the editor keeps this aspect ratio.
+    inline constexpr int kWindowHeight = kArtworkHeight + kStripHeight;
 
     //==============================================================================
     // The VU meters, upper (0) and lower (1). The needle is drawn from kNeedleInner to
@@ -51,6 +55,9 @@ namespace layout
     inline constexpr float kMeterWindowCorner = 10.0f;
     inline constexpr float kNeedleInner = 137.5f;
     inline constexpr float kNeedleOuter = 302.5f;
+    inline constexpr float kNeedleWidth = 5.25f;
+    inline constexpr float kNeedleShadowWidth = 6.0375f;
+    inline constexpr Point kNeedleShadowOffset { 3.75f, 5.0f };
 
     // What a moving needle repaints, and the lamp and both meters with their blooms.
     inline constexpr std::array<Rect, 2> kNeedleRepaint { { { 650.0f, 160.0f, 690.0f, 520.0f }, { 650.0f, 912.5f, 690.0f, 520.0f } } };
@@ -166,6 +173,9 @@ namespace layout
     } };
 
     inline constexpr std::size_t kPowerSwitch = 5;
+
+    // Where a pointer's shadow falls, from the pointer's own centre.
+    inline constexpr Point kSwitchShadowOffset { 3.0f, 5.0f };
 
     //==============================================================================
     // The screwdriver trims: square frames cut row by row from a sprite sheet, frame i showing
