@@ -32,6 +32,12 @@ namespace layout
     inline constexpr int kArtworkWidth = 3795;
     inline constexpr int kArtworkHeight = 2590;
 
+    // The opening in the panel through which the chassis is seen, with its rounded corners,
+    // and the brass plate inside it that carries three trims.
+    inline constexpr Rect kChassisOpening { 400.0f, 1715.0f, 2995.0f, 755.0f };
+    inline constexpr float kChassisOpeningCorner = 22.0f;
+    inline constexpr Rect kBrassPlate { 2455.0f, 1785.0f, 905.0f, 610.0f };
+
     // Layers drawn over the photograph, one image pixel per artwork pixel from their top-left.
     inline constexpr Rect kChassisLit { 330.0f, 1650.0f, 3135.0f, 880.0f };
     inline constexpr Rect kLamp { 308.0f, 464.0f, 443.0f, 443.0f };
@@ -223,6 +229,20 @@ namespace layout
         { "dcL", "Left-Lat D.C. Threshold", brassSheet, 110, 2905.0f, 2253.75f, 150.0f },
         { "dcR", "Right-Vert D.C. Threshold", brassSheet, 110, 3183.75f, 2256.25f, 100.0f },
     } };
+
+    constexpr bool contains (Rect r, Rect inner) noexcept
+    {
+        return r.x <= inner.x && r.y <= inner.y && inner.right() <= r.right() && inner.bottom() <= r.bottom();
+    }
+
+    constexpr bool onBrassPlate (const TrimGeometry& t) noexcept
+    {
+        return contains (kBrassPlate, { t.x - t.headRadius(), t.y - t.headRadius(), 2.0f * t.headRadius(), 2.0f * t.headRadius() });
+    }
+
+    // The lit chassis covers the whole opening, and the brass screws sit on their plate.
+    static_assert (contains (kChassisLit, kChassisOpening) && contains (kChassisOpening, kBrassPlate));
+    static_assert (onBrassPlate (kTrims[6]) && onBrassPlate (kTrims[7]) && onBrassPlate (kTrims[8]));
 
     inline constexpr float kTrimSweepStart = -150.0f;
     inline constexpr float kTrimSweepEnd = 150.0f;
