@@ -66,7 +66,8 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
     MeterBlock meters;
-    float editorScale = 0.7f;   // editor width / 1518, written by the editor on every resize
+    // Written on the message thread; a host may save the state from any thread.
+    std::atomic<float> editorScale { 0.7f };    // editor width / 1518, written by the editor on every resize
 
     // The audio path below is used by the constructor, prepareToPlay and processBlock only.
     std::array<ov::Channel, 2> channels;
@@ -84,7 +85,7 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double sampleRate = 44100.0;
     double powerRamp = 1.0;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };     // read by saves on any thread
     std::uint32_t noiseState = 22222;
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 2> thresholdSmoothers;
     std::array<juce::HeapBlock<float>, 2> dryBuffers;

@@ -1,9 +1,9 @@
 #include "PluginProcessor.h"
 #include "FactoryPrograms.h"
+#include "StateBlock.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -50,95 +50,6 @@ namespace
             { "vuzL",   0.0f },
             { "vuzR",   0.0f }
         } };
-    }
-
-    /** Whether the text after an '&' is one of XML's five named references or a numeric one,
-        closed by ';'. */
-    bool isCompleteReference (const char* c, const char* end)
-    {
-        for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            const auto length = (std::ptrdiff_t) std::strlen (name);
-
-            if (end - c >= length && std::equal (name, name + length, c))
-                return true;
-        }
-
-        if (c == end || *c != '#')
-            return false;
-
-        ++c;
-        const auto hex = c != end && (*c == 'x' || *c == 'X');
-
-        if (hex)
-            ++c;
-
-        const auto* digitsStart = c;
-
-        while (c != end && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *c) >= 0
-                                : juce::CharacterFunctions::isDigit (*c)))
-            ++c;
-
-        const auto digits = c - digitsStart;
-        return digits > 0 && digits <= (hex ? 8 : 12) && c != end && *c == ';';
-    }
-
-    /** JUCE's XML reader never returns on some malformed text: text that is not valid UTF-8
-        (it can step past the end), a processing instruction followed by text inside an element
-        (it steps back and forth over it), and an incomplete character reference (it steps past
-        the end). None is ever in a block this processor writes, where the only processing
-        instruction is the leading declaration, so such a block is ignored like any other that
-        does not parse.
-    */
-    bool isSafeToParse (const void* data, int sizeInBytes)
-    {
-        if (sizeInBytes <= 8)
-            return true;    // too short for JUCE to parse at all
-
-        const auto* bytes = static_cast<const char*> (data);
-        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), sizeInBytes - 8);
-
-        if (textLength <= 0)
-            return true;    // JUCE refuses it unparsed
-
-        const auto* text = bytes + 8;
-
-        if (! juce::CharPointer_UTF8::isValidString (text, textLength))
-            return false;
-
-        static constexpr char kPiStart[] = { '<', '?' };
-        const auto* end = std::find (text, text + textLength, '\0');
-        auto* from = std::find_if_not (text, end, [] (char c) { return juce::CharacterFunctions::isWhitespace (c); });
-
-        if (end - from >= 2 && from[0] == '<' && from[1] == '?')
-            from += 2;      // the declaration
-
-        if (std::search (from, end, std::begin (kPiStart), std::end (kPiStart)) != end)
-            return false;
-
-        // Every '&' must start a complete reference: the reader steps past the end of the text
-        // after a malformed one.
-        for (auto* c = text; c != end; ++c)
-            if (*c == '&' && ! isCompleteReference (c + 1, end))
-                return false;
-
-        return true;
-    }
-
-    /** XML forbids an attribute name twice in one element, but JUCE's reader keeps both and its
-        value trees then disagree about which one counts. Such text is not well-formed XML. */
-    bool hasRepeatedAttribute (const juce::XmlElement& e)
-    {
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            for (int j = i + 1; j < e.getNumAttributes(); ++j)
-                if (e.getAttributeName (i) == e.getAttributeName (j))
-                    return true;
-
-        for (auto* child : e.getChildIterator())
-            if (hasRepeatedAttribute (*child))
-                return true;
-
-        return false;
     }
 
     /** The real value of a parameter, as the state's "value" attribute holds it. */
@@ -227,24 +138,43 @@ void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
     }
 
-    copy.setProperty (kProgramAttribute, currentProgram, nullptr);
-    copy.setProperty (kEditorScaleAttribute, (double) editorScale, nullptr);
+    copy.setProperty (kProgramAttribute, currentProgram.load(), nullptr);
+    copy.setProperty (kEditorScaleAttribute, (double) editorScale.load(), nullptr);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
+
+    // Unknown content of a restored block can grow when written (JUCE escapes every character
+    // outside ASCII). Rather than a block this processor could not read back, write only what
+    // it reads: the program, the size and one child per parameter.
+    if (destData.getSize() > StateBlock::kMaxTextBytes + 9)
+    {
+        juce::ValueTree own (copy.getType());
+        own.setProperty (kProgramAttribute, copy.getProperty (kProgramAttribute), nullptr);
+        own.setProperty (kEditorScaleAttribute, copy.getProperty (kEditorScaleAttribute), nullptr);
+
+        for (auto* param : getParameters())
+        {
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (param))
+            {
+                juce::ValueTree child ("PARAM");
+                child.setProperty (kIdAttribute, p->paramID, nullptr);
+                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+                own.appendChild (child, nullptr);
+            }
+        }
+
+        if (auto xml = own.createXml())
+            copyXmlToBinary (*xml, destData);
+    }
 }
 
 void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
+    // Bounded and checked as well-formed before anything changes; see StateBlock.
+    const auto xml = StateBlock::read (data, sizeInBytes);
 
-    if (! isSafeToParse (data, sizeInBytes))
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || hasRepeatedAttribute (*xml))
+    if (xml == nullptr)
         return;
 
     // Letter case is not significant in the root tag; an older or hand-edited block may differ.

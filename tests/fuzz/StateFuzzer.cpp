@@ -4,19 +4,28 @@
 //
 // Built twice: with libFuzzer (the fuzz build) and with ReplayMain.cpp, which runs the kept
 // corpus through the same function in the normal test suite.
+//
+// The two processors live across inputs (making one costs far more than a restore); each input
+// starts from the same baseline state, restored from a fixed block.
 
 #include "PluginProcessor.h"
+#include "StateBlock.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
-#include <regex>
-#include <string>
+#include <random>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed);
+
+// libFuzzer's own mutator; absent from the replay build, which never mutates.
+extern "C" __attribute__ ((weak)) std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace
 {
@@ -35,8 +44,9 @@ namespace
     void checkSound (OrvProcessor& p)
     {
         check (juce::isPositiveAndBelow (p.getCurrentProgram(), p.getNumPrograms()), "program index out of range");
-        check (std::isfinite (p.editorScale), "editorScale not finite");
-        check (p.editorScale >= 0.5f && p.editorScale <= 2.0f, "editorScale out of range");
+        const auto scale = p.editorScale.load();
+        check (std::isfinite (scale), "editorScale not finite");
+        check (scale >= 0.5f && scale <= 2.0f, "editorScale out of range");
 
         for (auto* param : p.getParameters())
         {
@@ -78,62 +88,20 @@ namespace
                 check (std::isfinite (buffer.getSample (c, i)), "processed audio not finite");
     }
 
-    /** Text with an attribute named twice in one element is not well-formed XML. */
-    bool hasRepeatedAttribute (const juce::XmlElement& e)
-    {
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            for (int j = i + 1; j < e.getNumAttributes(); ++j)
-                if (e.getAttributeName (i) == e.getAttributeName (j))
-                    return true;
-
-        for (auto* child : e.getChildIterator())
-            if (hasRepeatedAttribute (*child))
-                return true;
-
-        return false;
-    }
-
-    /** Whether the block is JUCE's binary XML wrapper around text whose root is ours. The text
-        is looked at before it is parsed, as the processor does: JUCE's XML reader never returns
-        on text that is not valid UTF-8, or that holds a processing instruction after the
-        leading declaration. A block with an attribute named twice in one element is ignored. */
+    /** Whether the block is one the processor takes: well-formed, inside the limits, with our
+        root tag in any letter case. */
     bool isStateOfOurs (const std::uint8_t* data, int size)
     {
-        if (size <= 8)
-            return false;
-
-        const auto* bytes = reinterpret_cast<const char*> (data);
-        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), size - 8);
-
-        if (textLength <= 0)
-            return false;
-
-        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
-            return false;
-
-        const auto text = juce::String::fromUTF8 (bytes + 8, textLength).trimStart();
-
-        if (text.fromFirstOccurrenceOf ("<?", false, false).contains ("<?")
-            || (! text.startsWith ("<?") && text.contains ("<?")))
-            return false;
-
-        // Every '&' must start a complete reference (named, decimal or hexadecimal, with ';').
-        static const std::regex reference ("^&(amp|quot|apos|lt|gt|#[0-9]{1,12}|#[xX][0-9a-fA-F]{1,8});");
-        const auto plain = text.toStdString();
-
-        for (auto pos = plain.find ('&'); pos != std::string::npos; pos = plain.find ('&', pos + 1))
-            if (! std::regex_search (plain.substr (pos, 20), reference))
-                return false;
-
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-        return xml != nullptr && xml->hasTagName ("ORVANE") && ! hasRepeatedAttribute (*xml);
+        const auto xml = StateBlock::read (data, size);
+        return xml != nullptr && xml->getTagName().equalsIgnoreCase ("ORVANE");
     }
 
     /** A saved state must hold every parameter's present value, found by its ID. */
     void checkComplete (OrvProcessor& p, const juce::MemoryBlock& block)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        check (xml != nullptr, "saved state does not parse");
+        // Read back by the processor's own reader: everything it writes it must take.
+        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
+        check (xml != nullptr, "saved state does not read back");
         const auto tree = juce::ValueTree::fromXml (*xml);
 
         for (auto* param : p.getParameters())
@@ -162,8 +130,8 @@ namespace
         up a value on the way; readers never look past the first. */
     bool sameMeaning (OrvProcessor& p, const juce::MemoryBlock& a, const juce::MemoryBlock& b)
     {
-        const auto xa = juce::AudioProcessor::getXmlFromBinary (a.getData(), (int) a.getSize());
-        const auto xb = juce::AudioProcessor::getXmlFromBinary (b.getData(), (int) b.getSize());
+        const auto xa = StateBlock::read (a.getData(), (int) a.getSize());
+        const auto xb = StateBlock::read (b.getData(), (int) b.getSize());
 
         if (xa == nullptr || xb == nullptr)
             return false;
@@ -184,6 +152,11 @@ namespace
         return true;
     }
 
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
     juce::MemoryBlock saved (OrvProcessor& p)
     {
         juce::MemoryBlock block;
@@ -192,20 +165,96 @@ namespace
     }
 }
 
+namespace
+{
+    /** The two processors and the block every input starts from: a state moved away from
+        the defaults, so that a restore that changes nothing shows. */
+    struct Rig
+    {
+        Rig()
+        {
+            first.setCurrentProgram (41);
+            first.editorScale = 1.3f;
+            first.prepareToPlay (44100.0, 32);
+            baseline = saved (first);
+        }
+
+        void reset()
+        {
+            first.setStateInformation (baseline.getData(), (int) baseline.getSize());
+            second.setStateInformation (baseline.getData(), (int) baseline.getSize());
+        }
+
+        OrvProcessor first, second;
+        juce::MemoryBlock baseline;
+    };
+
+    Rig& rig()
+    {
+        // JUCE's message manager must exist for the parameter state. It and the processors live
+        // for the whole run and are never torn down: JUCE's shutdown must not run among the
+        // static destructors at exit. Built in static storage rather than on the heap, so that
+        // leak checkers do not count them.
+        alignas (juce::ScopedJuceInitialiser_GUI) static unsigned char juceStorage[sizeof (juce::ScopedJuceInitialiser_GUI)];
+        static const auto* juceInitialiser = new (juceStorage) juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (juceInitialiser);
+
+        alignas (Rig) static unsigned char rigStorage[sizeof (Rig)];
+        static auto* r = new (rigStorage) Rig();
+        return *r;
+    }
+
+    /** Repeats a short slice of the input many times: deep nesting, long attribute lists and long
+        runs of references come out of one step, where byte mutations would take thousands. */
+    std::size_t repeatSlice (std::uint8_t* data, std::size_t size, std::size_t maxSize, std::minstd_rand& rng)
+    {
+        if (size <= 9 || size >= maxSize)
+            return size;
+
+        const auto start = 8 + (std::size_t) rng() % (size - 8);
+        const auto length = 1 + (std::size_t) rng() % std::min<std::size_t> (24, size - start);
+        const auto room = (maxSize - size) / length;
+        const auto copies = std::min<std::size_t> (room, 1 + (std::size_t) rng() % 40000);
+
+        if (copies == 0)
+            return size;
+
+        std::memmove (data + start + copies * length, data + start, size - start);
+
+        for (std::size_t i = 1; i <= copies; ++i)
+            std::memcpy (data + start + i * length, data + start + copies * length, length);
+
+        return size + copies * length;
+    }
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed)
+{
+    std::minstd_rand rng (seed);
+
+    size = rng() % 8 == 0 ? repeatSlice (data, size, maxSize, rng)
+                          : LLVMFuzzerMutate (data, size, maxSize);
+
+    // Mostly keep the length field true to the text, so that mutations reach the parser.
+    if (size > 9 && rng() % 4 != 0)
+    {
+        const auto length = (std::uint32_t) (size - 9);
+        for (int i = 0; i < 4; ++i)
+            data[4 + i] = (std::uint8_t) (length >> (8 * i));
+    }
+
+    return size;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // JUCE's message manager must exist for the parameter state. It lives for the whole run and
-    // is never torn down: JUCE's shutdown must not run among the static destructors at exit.
-    // Built in static storage rather than on the heap, so that leak checkers do not count it.
-    alignas (juce::ScopedJuceInitialiser_GUI) static unsigned char storage[sizeof (juce::ScopedJuceInitialiser_GUI)];
-    static const auto* juceInitialiser = new (storage) juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInitialiser);
-
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
-    OrvProcessor first;
-    first.prepareToPlay (44100.0, 32);
+    auto& r = rig();
+    r.reset();
+    auto& first = r.first;
     const auto before = saved (first);
 
     first.setStateInformation (data, (int) size);
@@ -220,6 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // A saved state must restore to itself, in the same processor and in a new one.
     const auto once = saved (first);
     check (once.getSize() > 8, "saved state is empty");
+    check (once.getSize() <= StateBlock::kMaxTextBytes + 9, "saved state too large to read back");
     checkComplete (first, once);
 
     first.setStateInformation (once.getData(), (int) once.getSize());
@@ -229,12 +279,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! sameMeaning (first, once, twice))
     {
         std::fprintf (stderr, "saved:    %s\nrestored: %s\n",
-                      juce::AudioProcessor::getXmlFromBinary (once.getData(), (int) once.getSize())->toString().toRawUTF8(),
-                      juce::AudioProcessor::getXmlFromBinary (twice.getData(), (int) twice.getSize())->toString().toRawUTF8());
+                      textOf (once).toRawUTF8(), textOf (twice).toRawUTF8());
         fail ("restoring a saved state changed it (same processor)");
     }
 
-    OrvProcessor second;
+    auto& second = r.second;
     second.setStateInformation (once.getData(), (int) once.getSize());
     checkSound (second);
     check (sameMeaning (second, saved (second), once), "restoring a saved state changed it (new processor)");
