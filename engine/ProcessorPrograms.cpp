@@ -172,18 +172,13 @@ void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
 void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Bounded and checked as well-formed before anything changes; see StateBlock.
-    const auto xml = StateBlock::read (data, sizeInBytes);
+    auto tree = StateBlock::read (data, sizeInBytes);
 
-    if (xml == nullptr)
+    if (! tree.isValid())
         return;
 
     // Letter case is not significant in the root tag; an older or hand-edited block may differ.
-    if (! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid())
+    if (! tree.getType().toString().equalsIgnoreCase (parameterState.state.getType().toString()))
         return;
 
     // Read wide so that a huge number clamps to the last program instead of wrapping around.

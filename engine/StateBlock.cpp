@@ -125,7 +125,7 @@ namespace
         {
         }
 
-        std::unique_ptr<juce::XmlElement> run()
+        juce::ValueTree run()
         {
             if (end - p >= 3 && std::memcmp (p, "\xef\xbb\xbf", 3) == 0)
                 p += 3;     // byte order mark
@@ -136,15 +136,14 @@ namespace
             if (! readElements() || ! readMisc (false) || p != end)
                 return {};
 
-            return std::move (root);
+            return root;
         }
 
     private:
         struct Open
         {
-            std::unique_ptr<juce::XmlElement> element;
+            juce::ValueTree tree;
             std::string_view name;
-            std::vector<std::unique_ptr<juce::XmlElement>> children;
         };
 
         bool startsWith (std::string_view s) const noexcept
@@ -351,12 +350,41 @@ namespace
             return true;
         }
 
-        void attach (std::unique_ptr<juce::XmlElement> element)
+        /** Adds an element, its attributes set and no children yet: a tree that gets a child
+            tells the child's whole subtree, so the tree grows from the top down. */
+        void attach (const juce::ValueTree& element)
         {
             if (stack.empty())
-                root = std::move (element);
+                root = element;
             else
-                stack.back().children.push_back (std::move (element));
+                stack.back().tree.appendChild (element, nullptr);
+        }
+
+        /** An attribute as JUCE's trees read one from XML: a "base64:" name whose value decodes
+            gives binary data under the name without it. */
+        bool setAttribute (juce::ValueTree& element, std::string_view name, const juce::Identifier& identifier,
+                           juce::String text)
+        {
+            static constexpr std::string_view kBase64 { "base64:" };
+
+            if (name.size() > kBase64.size() && name.substr (0, kBase64.size()) == kBase64)
+            {
+                juce::MemoryBlock data;
+
+                if (data.fromBase64Encoding (text))
+                {
+                    const auto* plain = identifierFor (name.substr (kBase64.size()));
+
+                    if (plain == nullptr)
+                        return false;
+
+                    element.setProperty (*plain, juce::var (data), nullptr);
+                    return true;
+                }
+            }
+
+            element.setProperty (identifier, juce::var (std::move (text)), nullptr);
+            return true;
         }
 
         bool readStartTag()
@@ -372,7 +400,7 @@ namespace
             if (tag == nullptr)
                 return false;
 
-            auto element = std::make_unique<juce::XmlElement> (*tag);
+            juce::ValueTree element (*tag);
             attributeNames.clear();
 
             for (;;)
@@ -399,16 +427,12 @@ namespace
                     if (std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end())
                         return false;
 
-                    if (*p == '/')
-                    {
-                        p += 2;
-                        attach (std::move (element));
-                    }
-                    else
-                    {
-                        ++p;
-                        stack.push_back ({ std::move (element), name, {} });
-                    }
+                    const auto selfClosing = *p == '/';
+                    p += selfClosing ? 2 : 1;
+                    attach (element);
+
+                    if (! selfClosing)
+                        stack.push_back ({ element, name });
 
                     return true;
                 }
@@ -457,7 +481,10 @@ namespace
 
                 ++p;
                 attributeNames.push_back (attributeName);
-                element->setAttribute (*identifier, juce::String::fromUTF8 (value.data(), (int) value.size()));
+
+                if (! setAttribute (element, attributeName, *identifier,
+                                    juce::String::fromUTF8 (value.data(), (int) value.size())))
+                    return false;
             }
         }
 
@@ -471,15 +498,7 @@ namespace
                 return false;
 
             ++p;
-
-            auto open = std::move (stack.back());
             stack.pop_back();
-
-            // Prepended last to first: appending walks the whole list each time.
-            for (auto child = open.children.rbegin(); child != open.children.rend(); ++child)
-                open.element->prependChildElement (child->release());
-
-            attach (std::move (open.element));
             return true;
         }
 
@@ -513,7 +532,7 @@ namespace
 
         const char* p;
         const char* const end;
-        std::unique_ptr<juce::XmlElement> root;
+        juce::ValueTree root;
         std::vector<Open> stack;
         std::unordered_map<std::string_view, juce::Identifier> identifiers;
         std::vector<std::string_view> attributeNames;
@@ -522,7 +541,7 @@ namespace
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> StateBlock::parse (const char* text, std::size_t length)
+juce::ValueTree StateBlock::parse (const char* text, std::size_t length)
 {
     if (text == nullptr || length > kMaxTextBytes || ! isValidText (text, text + length))
         return {};
@@ -530,7 +549,7 @@ std::unique_ptr<juce::XmlElement> StateBlock::parse (const char* text, std::size
     return Parser (text, length).run();
 }
 
-std::unique_ptr<juce::XmlElement> StateBlock::read (const void* data, int sizeInBytes)
+juce::ValueTree StateBlock::read (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return {};

@@ -743,7 +743,7 @@ TEST (SavedState, SavedBlockAlwaysReadsBack)
     // Characters outside ASCII are written as references, three times their size and more: an
     // unknown value that fits when read may not when written. Then only our own content is kept.
     struct Case { int characters; bool unknownKept; };
-    const Case cases[] { { 100000, true }, { 400000, false } };
+    const Case cases[] { { 20000, true }, { 100000, false } };
 
     for (const auto& c : cases)
     {
@@ -784,9 +784,9 @@ TEST (StateConcurrentUse, SavesOnAnotherThreadWhileTheEditorResizes)
         {
             juce::MemoryBlock block;
             p.getStateInformation (block);
-            const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
-            const auto scale = xml != nullptr ? (float) xml->getDoubleAttribute ("editorScale") : 0.0f;
-            const auto program = xml != nullptr ? xml->getIntAttribute ("program", -1) : -1;
+            const auto tree = StateBlock::read (block.getData(), (int) block.getSize());
+            const auto scale = (float) (double) tree.getProperty ("editorScale", 0.0);
+            const auto program = (int) tree.getProperty ("program", -1);
 
             if ((scale != 0.75f && scale != 1.5f) || (program != 4 && program != 7))
                 ++odd;

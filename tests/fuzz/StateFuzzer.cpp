@@ -92,17 +92,21 @@ namespace
         root tag in any letter case. */
     bool isStateOfOurs (const std::uint8_t* data, int size)
     {
-        const auto xml = StateBlock::read (data, size);
-        return xml != nullptr && xml->getTagName().equalsIgnoreCase ("ORVANE");
+        const auto tree = StateBlock::read (data, size);
+        return tree.isValid() && tree.getType().toString().equalsIgnoreCase ("ORVANE");
+    }
+
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     }
 
     /** A saved state must hold every parameter's present value, found by its ID. */
     void checkComplete (OrvProcessor& p, const juce::MemoryBlock& block)
     {
         // Read back by the processor's own reader: everything it writes it must take.
-        const auto xml = StateBlock::read (block.getData(), (int) block.getSize());
-        check (xml != nullptr, "saved state does not read back");
-        const auto tree = juce::ValueTree::fromXml (*xml);
+        const auto tree = StateBlock::read (block.getData(), (int) block.getSize());
+        check (tree.isValid(), "saved state does not read back");
 
         for (auto* param : p.getParameters())
         {
@@ -113,7 +117,7 @@ namespace
                 if (! child.hasProperty ("value"))
                 {
                     std::fprintf (stderr, "no value saved for %s in\n%s\n", ranged->paramID.toRawUTF8(),
-                                  xml->toString().toRawUTF8());
+                                  textOf (block).toRawUTF8());
                     fail ("saved state lacks a parameter's value");
                 }
 
@@ -130,18 +134,15 @@ namespace
         up a value on the way; readers never look past the first. */
     bool sameMeaning (OrvProcessor& p, const juce::MemoryBlock& a, const juce::MemoryBlock& b)
     {
-        const auto xa = StateBlock::read (a.getData(), (int) a.getSize());
-        const auto xb = StateBlock::read (b.getData(), (int) b.getSize());
+        const auto ta = StateBlock::read (a.getData(), (int) a.getSize());
+        const auto tb = StateBlock::read (b.getData(), (int) b.getSize());
 
-        if (xa == nullptr || xb == nullptr)
+        if (! ta.isValid() || ! tb.isValid())
             return false;
 
-        if (xa->getStringAttribute ("program") != xb->getStringAttribute ("program")
-            || xa->getStringAttribute ("editorScale") != xb->getStringAttribute ("editorScale"))
+        if (ta.getProperty ("program") != tb.getProperty ("program")
+            || ta.getProperty ("editorScale") != tb.getProperty ("editorScale"))
             return false;
-
-        const auto ta = juce::ValueTree::fromXml (*xa);
-        const auto tb = juce::ValueTree::fromXml (*xb);
 
         for (auto* param : p.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
@@ -150,11 +151,6 @@ namespace
                     return false;
 
         return true;
-    }
-
-    juce::String textOf (const juce::MemoryBlock& block)
-    {
-        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     }
 
     juce::MemoryBlock saved (OrvProcessor& p)
