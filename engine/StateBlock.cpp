@@ -361,30 +361,45 @@ namespace
         }
 
         /** An attribute as JUCE's trees read one from XML: a "base64:" name whose value decodes
-            gives binary data under the name without it. */
-        bool setAttribute (juce::ValueTree& element, std::string_view name, const juce::Identifier& identifier,
-                           juce::String text)
+            gives binary data under the name without it. Returns the name it is kept under, or
+            an empty name when that is past the limit of names or the data is not sound. */
+        std::string_view setAttribute (juce::ValueTree& element, std::string_view name,
+                                       const juce::Identifier& identifier, juce::String text)
         {
             static constexpr std::string_view kBase64 { "base64:" };
 
             if (name.size() > kBase64.size() && name.substr (0, kBase64.size()) == kBase64)
             {
+                // JUCE's form is "size.characters", and it makes room for the size before it
+                // reads a character: a size the characters cannot fill (our own writer never
+                // gives one) could ask for gigabytes.
+                const auto dot = text.indexOfChar ('.');
+
+                if (dot >= 0)
+                {
+                    const auto size = (juce::int64) text.substring (0, dot).getIntValue();
+
+                    if (size < 0 || size > (juce::int64) (text.length() - dot - 1) * 6 / 8)
+                        return {};
+                }
+
                 juce::MemoryBlock data;
 
                 if (data.fromBase64Encoding (text))
                 {
-                    const auto* plain = identifierFor (name.substr (kBase64.size()));
+                    const auto plainName = name.substr (kBase64.size());
+                    const auto* plain = identifierFor (plainName);
 
                     if (plain == nullptr)
-                        return false;
+                        return {};
 
                     element.setProperty (*plain, juce::var (data), nullptr);
-                    return true;
+                    return plainName;
                 }
             }
 
             element.setProperty (identifier, juce::var (std::move (text)), nullptr);
-            return true;
+            return name;
         }
 
         bool readStartTag()
@@ -415,13 +430,7 @@ namespace
                     if (*p == '/' && ! startsWith ("/>"))
                         return false;
 
-                    // JUCE's tree reads a "base64:" name as the name without it, so the two
-                    // would meet there.
-                    static constexpr std::string_view kBase64 { "base64:" };
-                    for (auto& n : attributeNames)
-                        if (n.substr (0, kBase64.size()) == kBase64)
-                            n.remove_prefix (kBase64.size());
-
+                    // By the names they are kept under: "x" and a "base64:x" that decodes meet.
                     std::sort (attributeNames.begin(), attributeNames.end());
 
                     if (std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end())
@@ -480,11 +489,13 @@ namespace
                 }
 
                 ++p;
-                attributeNames.push_back (attributeName);
+                const auto keptAs = setAttribute (element, attributeName, *identifier,
+                                                  juce::String::fromUTF8 (value.data(), (int) value.size()));
 
-                if (! setAttribute (element, attributeName, *identifier,
-                                    juce::String::fromUTF8 (value.data(), (int) value.size())))
+                if (keptAs.empty())
                     return false;
+
+                attributeNames.push_back (keptAs);
             }
         }
 

@@ -102,11 +102,14 @@ namespace
     }
 
     /** A saved state must hold every parameter's present value, found by its ID. */
-    void checkComplete (OrvProcessor& p, const juce::MemoryBlock& block)
+    void checkComplete (OrvProcessor& p, const juce::ValueTree& tree, const juce::MemoryBlock& block)
     {
         // Read back by the processor's own reader: everything it writes it must take.
-        const auto tree = StateBlock::read (block.getData(), (int) block.getSize());
-        check (tree.isValid(), "saved state does not read back");
+        if (! tree.isValid())
+        {
+            std::fprintf (stderr, "saved: %s\n", textOf (block).toRawUTF8());
+            fail ("saved state does not read back");
+        }
 
         for (auto* param : p.getParameters())
         {
@@ -132,9 +135,8 @@ namespace
     /** Whether two saved states restore the same thing: the program, the editor size and every
         parameter's value (the first child with its ID). A repeated child of a known ID may pick
         up a value on the way; readers never look past the first. */
-    bool sameMeaning (OrvProcessor& p, const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    bool sameMeaning (OrvProcessor& p, const juce::ValueTree& ta, const juce::MemoryBlock& b)
     {
-        const auto ta = StateBlock::read (a.getData(), (int) a.getSize());
         const auto tb = StateBlock::read (b.getData(), (int) b.getSize());
 
         if (! ta.isValid() || ! tb.isValid())
@@ -173,6 +175,11 @@ namespace
             first.editorScale = 1.3f;
             first.prepareToPlay (44100.0, 32);
             baseline = saved (first);
+            runBlock (first);
+
+            // Restoring the baseline gives the baseline back, in both processors.
+            reset();
+            check (saved (first) == baseline && saved (second) == baseline, "baseline does not restore to itself");
         }
 
         void reset()
@@ -210,7 +217,10 @@ namespace
         const auto start = 8 + (std::size_t) rng() % (size - 8);
         const auto length = 1 + (std::size_t) rng() % std::min<std::size_t> (24, size - start);
         const auto room = (maxSize - size) / length;
-        const auto copies = std::min<std::size_t> (room, 1 + (std::size_t) rng() % 40000);
+
+        // Enough for the limits (33 levels, 257 attributes), mostly far fewer.
+        const auto most = rng() % 4 == 0 ? 2000u : 60u;
+        const auto copies = std::min<std::size_t> (room, 1 + (std::size_t) rng() % most);
 
         if (copies == 0)
             return size;
@@ -229,7 +239,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t 
 {
     std::minstd_rand rng (seed);
 
-    size = rng() % 8 == 0 ? repeatSlice (data, size, maxSize, rng)
+    size = rng() % 16 == 0 ? repeatSlice (data, size, maxSize, rng)
                           : LLVMFuzzerMutate (data, size, maxSize);
 
     // Mostly keep the length field true to the text, so that mutations reach the parser.
@@ -249,30 +259,33 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     auto& r = rig();
-    r.reset();
     auto& first = r.first;
-    const auto before = saved (first);
 
     first.setStateInformation (data, (int) size);
     checkSound (first);
 
-    // A block that is not a state of ours is ignored whole.
-    if (! isStateOfOurs (data, (int) size))
-        check (saved (first) == before, "an ignored state changed something");
+    // A block that is not a state of ours is ignored whole: only one of ours may change what
+    // is saved. The baseline's own round trip is checked once, when the rig is made, so
+    // nothing more is learnt from a block that leaves it.
+    const auto once = saved (first);
 
+    if (once == r.baseline)
+        return 0;
+
+    check (isStateOfOurs (data, (int) size), "an ignored state changed something");
     runBlock (first);
 
-    // A saved state must restore to itself, in the same processor and in a new one.
-    const auto once = saved (first);
+    // A saved state must restore to itself, in the same processor and in another one.
     check (once.getSize() > 8, "saved state is empty");
     check (once.getSize() <= StateBlock::kMaxTextBytes + 9, "saved state too large to read back");
-    checkComplete (first, once);
+    const auto onceTree = StateBlock::read (once.getData(), (int) once.getSize());
+    checkComplete (first, onceTree, once);
 
     first.setStateInformation (once.getData(), (int) once.getSize());
     checkSound (first);
     const auto twice = saved (first);
 
-    if (! sameMeaning (first, once, twice))
+    if (! sameMeaning (first, onceTree, twice))
     {
         std::fprintf (stderr, "saved:    %s\nrestored: %s\n",
                       textOf (once).toRawUTF8(), textOf (twice).toRawUTF8());
@@ -282,7 +295,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& second = r.second;
     second.setStateInformation (once.getData(), (int) once.getSize());
     checkSound (second);
-    check (sameMeaning (second, saved (second), once), "restoring a saved state changed it (new processor)");
+    check (sameMeaning (second, onceTree, saved (second)), "restoring a saved state changed it (other processor)");
 
+    // Back to the baseline, so the next input starts from it and what this one kept is freed
+    // within its own run (libFuzzer takes a run that frees less than it takes for a leak).
+    r.reset();
+
+    // JUCE keeps every name a block brings in its global pool, a sorted array it clears of
+    // unused names only every 30 s; over thousands of inputs a second that makes each lookup
+    // slow and each run look like a leak.
+    juce::StringPool::getGlobalPool().garbageCollect();
     return 0;
 }
