@@ -19,6 +19,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
@@ -180,6 +181,25 @@ namespace
             // Restoring the baseline gives the baseline back, in both processors.
             reset();
             check (saved (first) == baseline && saved (second) == baseline, "baseline does not restore to itself");
+
+            baselineProgram = first.getCurrentProgram();
+            baselineScale = first.editorScale.load();
+
+            for (auto* param : first.getParameters())
+                baselineValues.push_back (param->getValue());
+        }
+
+        /** Program, size and every parameter as the baseline has them. */
+        bool isAtBaseline (OrvProcessor& p) const
+        {
+            if (p.getCurrentProgram() != baselineProgram || p.editorScale.load() != baselineScale)
+                return false;
+
+            for (int i = 0; i < p.getParameters().size(); ++i)
+                if (p.getParameters()[i]->getValue() != baselineValues[(size_t) i])
+                    return false;
+
+            return true;
         }
 
         void reset()
@@ -190,6 +210,9 @@ namespace
 
         OrvProcessor first, second;
         juce::MemoryBlock baseline;
+        int baselineProgram = 0;
+        float baselineScale = 0.0f;
+        std::vector<float> baselineValues;
     };
 
     Rig& rig()
@@ -261,19 +284,23 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& r = rig();
     auto& first = r.first;
 
+    const auto treeBefore = first.parameterState.state;
     first.setStateInformation (data, (int) size);
     checkSound (first);
 
-    // A block that is not a state of ours is ignored whole: only one of ours may change what
-    // is saved. The baseline's own round trip is checked once, when the rig is made, so
-    // nothing more is learnt from a block that leaves it.
-    const auto once = saved (first);
-
-    if (once == r.baseline)
+    // A block that is not a state of ours is ignored whole: the tree stays the same object and
+    // every value stays at the baseline. Only a block of ours may hand over a new tree. The
+    // baseline's own round trip is checked once, when the rig is made, so nothing more is
+    // learnt from a block that leaves it.
+    if (first.parameterState.state == treeBefore)
+    {
+        check (r.isAtBaseline (first), "an ignored state changed something");
         return 0;
+    }
 
-    check (isStateOfOurs (data, (int) size), "an ignored state changed something");
+    check (isStateOfOurs (data, (int) size), "a state not of ours was taken");
     runBlock (first);
+    const auto once = saved (first);
 
     // A saved state must restore to itself, in the same processor and in another one.
     check (once.getSize() > 8, "saved state is empty");
