@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -149,3 +150,28 @@ static void StateRestoreIntoNewProcessor (benchmark::State& state)
 }
 
 BENCHMARK (StateRestoreIntoNewProcessor)->Unit (benchmark::kMillisecond);
+
+/** What new names cost in JUCE's global pool, which a block's names go into: why a block may
+    bring no more than 1,024. Each iteration adds that many names never seen before. */
+static void StateNewNamesInJucePool (benchmark::State& state)
+{
+    const auto count = (int) state.range (0);
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        std::vector<juce::Identifier> names;
+        names.reserve ((size_t) count);
+        const auto prefix = "r" + juce::String (round++) + "n";
+
+        for (int i = 0; i < count; ++i)
+            names.emplace_back (prefix + juce::String (i));
+
+        state.PauseTiming();
+        names.clear();
+        juce::StringPool::getGlobalPool().garbageCollect();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK (StateNewNamesInJucePool)->Arg (1024)->Arg (65536)->Unit (benchmark::kMillisecond);

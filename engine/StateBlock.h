@@ -18,7 +18,7 @@
     The limits sit far above anything this processor writes (two levels, under 2 KB, two
     attributes per element, six names), yet keep every block cheap to restore and save:
     - the text size bounds all the work and the memory: a block filled with the smallest
-      elements becomes about 60,000 of JUCE's trees, whose making, copying and freeing is most
+      elements becomes about 65,000 of JUCE's trees, whose making, copying and freeing is most
       of the cost of a restore and of every later save;
     - the depth bounds the recursion of JUCE's tree copies and of the writer;
     - attributes per element bound JUCE's attribute lookups, which walk a list;
