@@ -52,6 +52,54 @@ namespace
         } };
     }
 
+    /** A number from an attribute's text, as JUCE reads it. JUCE adds up the digits of an
+        exponent in an int, which overflows past nine of them; an exponent of more than six
+        digits is past the range of a double anyway, so it is cut to six nines first and
+        reads as the infinity or zero it stands for. Any other text reads exactly as before.
+    */
+    double numberOf (const juce::var& v)
+    {
+        if (! v.isString())
+            return (double) v;
+
+        const auto text = v.toString();
+
+        // The exponent where JUCE's reader finds one: after a sign and digits with one point.
+        auto t = text.getCharPointer();
+        t.incrementToEndOfWhitespace();
+
+        if (*t == '-' || *t == '+')
+            ++t;
+
+        for (auto point = false; t.isDigit() || (! point && *t == '.'); ++t)
+            point = point || *t == '.';
+
+        if (*t != 'e' && *t != 'E')
+            return text.getDoubleValue();
+
+        ++t;
+
+        if (*t == '-' || *t == '+')
+            ++t;
+
+        while (*t == '0')
+            ++t;
+
+        const auto digitsStart = t;
+        int digits = 0;
+
+        for (; t.isDigit() && digits <= 6; ++t)
+            ++digits;
+
+        if (digits <= 6)
+            return text.getDoubleValue();
+
+        while (t.isDigit())
+            ++t;
+
+        return (juce::String (text.getCharPointer(), digitsStart) + "999999" + juce::String (t)).getDoubleValue();
+    }
+
     /** The real value of a parameter, as the state's "value" attribute holds it. */
     float realValueOf (const juce::RangedAudioParameter& p)
     {
@@ -186,21 +234,24 @@ void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
     currentProgram = (int) juce::jlimit ((juce::int64) 0, (juce::int64) getNumPrograms() - 1, program);
 
     const auto scale = tree.hasProperty (kEditorScaleAttribute)
-                           ? (double) tree.getProperty (kEditorScaleAttribute)
+                           ? numberOf (tree.getProperty (kEditorScaleAttribute))
                            : (double) kDefaultEditorScale;
     editorScale = std::isnan (scale) ? kDefaultEditorScale
                                      : (float) juce::jlimit (kMinEditorScale, kMaxEditorScale, scale);
 
-    // A value that reads as not-a-number would poison the parameter when the tree is handed
-    // over; put the parameter's present value in its place so the parameter keeps it.
+    // The parameter state reads each value from the tree when it is handed over: give it the
+    // numbers, read here. A value that reads as not-a-number would poison the parameter; put
+    // the parameter's present value in its place so the parameter keeps it.
     for (auto child : tree)
     {
         if (! child.hasProperty (kValueAttribute))
             continue;
 
         if (auto* p = parameterState.getParameter (child.getProperty (kIdAttribute).toString()))
-            if (std::isnan ((double) child.getProperty (kValueAttribute)))
-                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+        {
+            const auto value = numberOf (child.getProperty (kValueAttribute));
+            child.setProperty (kValueAttribute, std::isnan (value) ? (double) realValueOf (*p) : value, nullptr);
+        }
     }
 
     parameterState.replaceState (tree);

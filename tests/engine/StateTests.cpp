@@ -323,6 +323,9 @@ TEST (SavedState, ProgramAndEditorScaleAreClamped)
         { "12",   "inf",  12,  2.0f },     // infinities clamp like any other value
         { "12",   "-inf", 12,  0.5f },
         { "12",   "1e300", 12, 2.0f },
+        { "12",   "-1e30899988079071", 12, 0.5f },   // exponents too long for an int
+        { "12",   "1e-30899988079071", 12, 0.5f },
+        { "12",   "0.7e000000000000000", 12, 0.7f },
     };
 
     for (const auto& c : cases)
@@ -415,6 +418,10 @@ TEST (SavedState, OddValuesAreClampedOrSkipped)
         { "thL",    "1e300", 10.0f },
         { "thL",    "nan",   8.0f },     // not a number: the parameter keeps its value
         { "bplus",  "NaN",   0.25f },
+        { "thL",    "1e99999999999",  10.0f },   // exponents too long for an int
+        { "thL",    "-2e99999999999", 0.0f },
+        { "thL",    "7e-99999999999", 0.0f },
+        { "thL",    "0.000000002e9",  2.0f },
     };
 
     for (const auto& c : cases)
