@@ -574,6 +574,17 @@ namespace
         return out;
     }
 
+    /** Empty children <n0/> <n1/> ... with distinct names. */
+    std::string distinctChildren (int count)
+    {
+        std::string out;
+
+        for (int i = 0; i < count; ++i)
+            out += "<n" + std::to_string (i) + "/>";
+
+        return out;
+    }
+
     /** A block's text that moves program, size and thL away from where the tests put them, with
         extra root attributes and extra content before the root's end tag. */
     std::string stateText (const std::string& rootAttributes = {}, const std::string& content = {})
@@ -647,7 +658,7 @@ TEST (SavedState, HostileBlocksAreIgnoredWhole)
         { "1 M character references",         stateText (" note=\"" + repeated ("&#65;", 1000000) + "\"") },
         { "1 M unknown children",              stateText ({}, repeated ("<UNKNOWN a=\"0123456789abcdef\"/>", 1000000)) },
         { "one byte over the size limit",      paddedTo (StateBlock::kMaxTextBytes + 1) },
-        { "1,025 distinct names",              stateText ({}, [] { std::string s; for (int i = 0; i < 1019; ++i) s += "<n" + std::to_string (i) + "/>"; return s; }()) },
+        { "1,025 distinct names",              stateText ({}, distinctChildren (1019)) },    // with our six
         { "cut short after </",                full.substr (0, cut + 2) },
         { "cut short inside an end tag",       full.substr (0, full.size() - 3) },
         { "end tag of another name",           replaced (full, "</ORVANE>", "</OTHER>") },
@@ -716,7 +727,7 @@ TEST (SavedState, WellFormedBlocksLoad)
                                                 juce::String::fromUTF8 ("\tA&<>\"'\xf0\x9f\x98\x80") },
         { "32 levels",                          stateText ({}, nested (31)), {}, 23 },
         { "256 attributes on the root",         stateText (attributes (254)) },
-        { "1,024 distinct names",               stateText ({}, [] { std::string s; for (int i = 0; i < 1018; ++i) s += "<n" + std::to_string (i) + "/>"; return s; }()), {}, 22 + 1018 },
+        { "1,024 distinct names",               stateText ({}, distinctChildren (1018)), {}, 22 + 1018 },   // with our six
         { "20,000 unknown children",            stateText ({}, repeated ("<u/>", 20000)), {}, 22 + 20000 },
         { "exactly the size limit",             paddedTo (StateBlock::kMaxTextBytes) },
     };
