@@ -363,8 +363,7 @@ namespace
         /** An attribute as JUCE's trees read one from XML: a "base64:" name whose value decodes
             gives binary data under the name without it. Returns the name it is kept under, or
             an empty name when that is past the limit of names or the data is not sound. */
-        std::string_view setAttribute (juce::ValueTree& element, std::string_view name,
-                                       const juce::Identifier& identifier, juce::String text)
+        std::string_view addAttribute (std::string_view name, const juce::Identifier& identifier, juce::String text)
         {
             static constexpr std::string_view kBase64 { "base64:" };
 
@@ -393,12 +392,12 @@ namespace
                     if (plain == nullptr)
                         return {};
 
-                    element.setProperty (*plain, juce::var (data), nullptr);
+                    attributes.push_back ({ plainName, plain, juce::var (data) });
                     return plainName;
                 }
             }
 
-            element.setProperty (identifier, juce::var (std::move (text)), nullptr);
+            attributes.push_back ({ name, &identifier, juce::var (std::move (text)) });
             return name;
         }
 
@@ -416,7 +415,7 @@ namespace
                 return false;
 
             juce::ValueTree element (*tag);
-            attributeNames.clear();
+            attributes.clear();
 
             for (;;)
             {
@@ -431,10 +430,20 @@ namespace
                         return false;
 
                     // By the names they are kept under: "x" and a "base64:x" that decodes meet.
-                    std::sort (attributeNames.begin(), attributeNames.end());
+                    // Checked before any is set: JUCE compares a value it replaces with the new
+                    // one, and two empty binary values meet in a memcmp of null pointers.
+                    keptNames.clear();
 
-                    if (std::adjacent_find (attributeNames.begin(), attributeNames.end()) != attributeNames.end())
+                    for (const auto& a : attributes)
+                        keptNames.push_back (a.keptName);
+
+                    std::sort (keptNames.begin(), keptNames.end());
+
+                    if (std::adjacent_find (keptNames.begin(), keptNames.end()) != keptNames.end())
                         return false;
+
+                    for (const auto& a : attributes)
+                        element.setProperty (*a.identifier, a.value, nullptr);
 
                     const auto selfClosing = *p == '/';
                     p += selfClosing ? 2 : 1;
@@ -446,7 +455,7 @@ namespace
                     return true;
                 }
 
-                if (! spaced || (int) attributeNames.size() >= StateBlock::kMaxAttributesPerElement)
+                if (! spaced || (int) attributes.size() >= StateBlock::kMaxAttributesPerElement)
                     return false;
 
                 const auto attributeName = readName();
@@ -489,13 +498,11 @@ namespace
                 }
 
                 ++p;
-                const auto keptAs = setAttribute (element, attributeName, *identifier,
+                const auto keptAs = addAttribute (attributeName, *identifier,
                                                   juce::String::fromUTF8 (value.data(), (int) value.size()));
 
                 if (keptAs.empty())
                     return false;
-
-                attributeNames.push_back (keptAs);
             }
         }
 
@@ -546,7 +553,15 @@ namespace
         juce::ValueTree root;
         std::vector<Open> stack;
         std::unordered_map<std::string_view, juce::Identifier> identifiers;
-        std::vector<std::string_view> attributeNames;
+        struct Attribute
+        {
+            std::string_view keptName;
+            const juce::Identifier* identifier;
+            juce::var value;
+        };
+
+        std::vector<Attribute> attributes;          // of the start tag being read
+        std::vector<std::string_view> keptNames;
         std::string value;
     };
 }

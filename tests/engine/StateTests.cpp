@@ -665,6 +665,7 @@ TEST (SavedState, HostileBlocksAreIgnoredWhole)
         { "inner end tag of another name",     stateText ({}, "<A><B></A></B>") },
         { "attribute named twice",             stateText (" program=\"3\"") },
         { "a name and its base64: form",       stateText (" x=\"1\" base64:x=\"" + juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString() + "\"") },
+        { "empty base64: data twice",          stateText (" base64:x=\"0.\" base64:x=\"0.\"") },
         { "base64: data of a false size",      stateText (" base64:x=\"2000000000.AAAA\"") },
         { "base64: data of a negative size",   stateText (" base64:x=\"-5.AAAA\"") },
         { "character 0 by reference",          stateText (" note=\"&#0;\"") },
