@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Channel.h"
+#include "ParameterGestures.h"
 
 //==============================================================================
 /** What the engine publishes once per processed block for the editor's meters. Each value is
@@ -66,6 +67,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
     MeterBlock meters;
+    ParameterGestures gestures;   // one change gesture per parameter towards the host
     // Written on the message thread; a host may save the state from any thread.
     std::atomic<float> editorScale { 0.7f };    // editor width / 1518, written by the editor on every resize
 
