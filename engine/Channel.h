@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace ov
 {
+
+class RemoteCutoffTable;
 
 //==============================================================================
 /** A second-order section in transposed direct form II, coefficients normalised so a0 = 1.
@@ -107,6 +110,44 @@ struct Channel final
     Biquad bell48;
     double lfSatCoef = 0.0;
     double lfSatState = 0.0;
+
+    //==============================================================================
+    /** Results that depend only on settings or on smoothed values that settle, kept with the
+        exact argument they came from and reused while that argument is bit-identical. They hold
+        no state of the model: any value of them gives the same output. */
+    struct Memo
+    {
+        // Keys start as a signalling NaN, which no arithmetic produces, so the first use misses.
+        static constexpr double kNoKey = std::numeric_limits<double>::signaling_NaN();
+        static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+        std::int64_t inputSteps = std::numeric_limits<std::int64_t>::min();
+        double inputTarget = kNone;
+
+        std::int64_t makeupKey = std::numeric_limits<std::int64_t>::min();   // inputSteps and makeupDb bits
+        double makeupTarget = kNone;
+
+        double bplus = kNoKey;          // bplusSmoothed
+        double au = kNone, colour = kNone, colourCapped = kNone, lowBplusOdd = kNone;
+        double clipTop = kNone, clipKnee = kNone, clipSpan = kNone;
+
+        float threshold = std::numeric_limits<float>::signaling_NaN();
+        double detectorLevel = kNone;
+
+        double dc = kNoKey;             // dcSmoothed
+        double bias = kNone, knee = kNone;
+
+        std::int64_t tcIndex = std::numeric_limits<std::int64_t>::min();
+        const TimeConstantRow* row = nullptr;
+        double attackDt = kNoKey;       // dt that attackCoef was made for
+        double attackCoef = kNone;
+
+        double u = kNoKey;              // grid bias over B+ at which fc, fd and grDb were taken
+        double fc = kNone, fd = kNone, grDb = kNone;
+    };
+
+    const RemoteCutoffTable* curve = nullptr;   // the process's one table, set by calibrate
+    Memo memo;
 };
 
 //==============================================================================
