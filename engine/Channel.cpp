@@ -59,7 +59,10 @@ namespace
         return (std::int64_t) (((std::uint64_t) (std::uint32_t) s.inputSteps << 32) | dbBits);
     }
 
-    constexpr double kMaxOutputMeanSquare = 4000.0;
+    // In silence the mean square grows once it passes (1 / 0.015)^2 = 4444.4. The cap sits 1 %
+    // below, where it still drains by itself: it stops the runaway and leaves alone the hot
+    // spells that the formula survives on its own.
+    constexpr double kMaxOutputMeanSquare = 4400.0;
 }
 
 //==============================================================================
@@ -142,7 +145,8 @@ void Channel::prepare (double newFs) noexcept
     lp2500Coef = 1.0 - std::exp (-kTwoPi * 2500.0 / newFs);
     lp160Coef = 1.0 - std::exp (-kTwoPi * 160.0 / newFs);
 
-    lowpass21k.setLowPass (21000.0, 0.7071, newFs);
+    // Both corners stay below the oversampled Nyquist frequency, whatever rate the host runs at.
+    lowpass21k.setLowPass (std::min (0.45 * newFs, 21000.0), 0.7071, newFs);
     lowpassTop.setLowPass (std::min (0.45 * newFs, 30000.0), 0.6, newFs);
 
     inputHpIn = inputHpOut = 0.0;
@@ -380,6 +384,25 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
 
     // 16. Back to host scale.
     return n * makeupGain / kVoltsPerUnit;
+}
+
+bool Channel::hasFiniteState() const noexcept
+{
+    // A sum is NaN or infinite as soon as one term is; finite states are far too small to
+    // overflow it.
+    const auto sum = inputHpIn + inputHpOut + pairHpIn + pairHpOut
+                   + lowpass21k.s1 + lowpass21k.s2 + lowpassTop.s1 + lowpassTop.s2 + bell48.s1 + bell48.s2
+                   + controlV1 + controlV2 + controlV3 + makeupGain + outputMeanSquare
+                   + lp2500State + lp160State + grDb + inputGain + bplusSmoothed + balanceSmoothed
+                   + dcSmoothed + lfSatState;
+    return std::isfinite (sum);
+}
+
+void Channel::clearToSilence() noexcept
+{
+    prepare (fs);
+    outputMeanSquare = 0.0;
+    snapSmoothers = snapMakeup = false;
 }
 
 //==============================================================================

@@ -73,6 +73,13 @@ struct Channel final
     /** One oversampled sample in host scale; the result is before the pair's output stage. */
     double processSample (double x, double key, bool useKey) noexcept;
 
+    /** False when any of the model's running state has become NaN or infinite. */
+    bool hasFiniteState() const noexcept;
+
+    /** Back to a prepared channel in silence, output mean square included: the way out for a
+        state that hasFiniteState() rejects. Settings and calibration stay. */
+    void clearToSilence() noexcept;
+
     static constexpr double kMaxControl = 110.0;   // upper limit of the control voltages (V)
 
     ChannelSettings settings;
@@ -152,14 +159,14 @@ struct Channel final
 
 //==============================================================================
 /** The pair's shared output stage for one sample of one output: a mild second harmonic whose DC
-    the running mean square removes, then a soft limit toward 0.966. The mean square is held at
-    or below 4000, where it would otherwise start to feed itself. */
+    the running mean square removes, then a soft limit toward 0.966. The mean square is held
+    just below (1 / 0.015)^2, above which it would feed itself even in silence. */
 double outputStage (double x, double& meanSquare) noexcept;
 
 //==============================================================================
 /** Runs one oversampled sample of a channel pair: Lat/Vert encode and decode, the link of the
-    control voltages and the shared output stage. Made once per block; it refers to that
-    block's channel count (1 or 2) and to whether the external key is in use.
+    control voltages and the shared output stage. Made once per block with that block's channel
+    count (1 or 2) and whether the external key is in use.
 */
 struct ProcessPair final
 {
@@ -167,8 +174,8 @@ struct ProcessPair final
                      double mainL, double mainR, double keyL, double keyR,
                      double (&out)[2]) const noexcept;
 
-    const int& numChannels;
-    const bool& useKey;
+    int numChannels = 2;
+    bool useKey = false;
 };
 
 } // namespace ov
