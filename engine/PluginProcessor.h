@@ -125,7 +125,7 @@ private:
     void runDryPath (const juce::AudioBuffer<float>&, int numChannels, int start, int length) noexcept;
     void runModel (juce::AudioBuffer<float>&, BlockParameters&, int start, int length) noexcept;
     void applyPowerRampAndHiss (juce::AudioBuffer<float>&, int numChannels, bool powerOn, int start, int length) noexcept;
-    void silenceNonFiniteState() noexcept;
+    bool silenceNonFiniteState (bool previousPairRan) noexcept;
     void publishOutputMeters (const juce::AudioBuffer<float>&, int numChannels) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvProcessor)

@@ -171,8 +171,7 @@ void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     lastLink = block.link;
     primed = true;
 
-    silenceNonFiniteState();
-
+    // The last net: nothing non-finite leaves.
     for (int c = 0; c < n; ++c)
         zeroNonFinite (buffer.getWritePointer (c), numSamples);
 
@@ -335,6 +334,7 @@ void OrvProcessor::runModel (juce::AudioBuffer<float>& buffer, BlockParameters& 
     auto& settings = block.settings;
     double current[2] = { 0.0, 0.0 };
     double previous[2] = { 0.0, 0.0 };
+    const bool fading = crossfadeRemaining > 0;
 
     for (int j = 0; j < len; ++j)
     {
@@ -375,6 +375,13 @@ void OrvProcessor::runModel (juce::AudioBuffer<float>& buffer, BlockParameters& 
         }
     }
 
+    // A non-finite output always leaves the output stage's mean square non-finite, so the
+    // states tell whether anything must be cleaned before the down-sampler, whose latency
+    // compensation would keep a NaN circulating for good.
+    if (silenceNonFiniteState (fading))
+        for (int c = 0; c < n; ++c)
+            zeroNonFinite (upBlock.getChannelPointer ((size_t) c), kOversampling * len);
+
     oversampler->processSamplesDown (hostBlock);
 }
 
@@ -408,18 +415,34 @@ void OrvProcessor::applyPowerRampAndHiss (juce::AudioBuffer<float>& buffer, int 
     powerRamp = r;
 }
 
-void OrvProcessor::silenceNonFiniteState() noexcept
+bool OrvProcessor::silenceNonFiniteState (bool previousPairRan) noexcept
 {
-    // Once per block, not per sample: a state that has gone non-finite starts again from
-    // silence, and a crossfade from such a state is dropped.
-    for (auto& channel : channels)
-        if (! channel.hasFiniteState())
-            channel.clearToSilence();
+    // Once per block (or piece), not per sample: a state that has gone non-finite starts again
+    // from silence, and a crossfade from such a state is dropped.
+    bool found = false;
 
-    if (crossfadeRemaining > 0)
+    for (auto& channel : channels)
+    {
+        if (! channel.hasFiniteState())
+        {
+            channel.clearToSilence();
+            found = true;
+        }
+    }
+
+    if (previousPairRan)
+    {
         for (auto& channel : previousChannels)
+        {
             if (! channel.hasFiniteState())
+            {
                 crossfadeRemaining = 0;
+                found = true;
+            }
+        }
+    }
+
+    return found;
 }
 
 void OrvProcessor::publishOutputMeters (const juce::AudioBuffer<float>& buffer, int n) noexcept
