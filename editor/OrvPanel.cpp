@@ -13,6 +13,14 @@ namespace
         return juce::ImageCache::getFromMemory (data, size);
     }
 
+    // An embedded image by its resource name, as the layout names it.
+    juce::Image loadNamed (const juce::String& resourceName)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size);
+        return data != nullptr ? loadImage (data, size) : juce::Image();
+    }
+
     // Square frames, row by row from the top-left corner; they share the sheet's pixels.
     std::vector<juce::Image> cutSheet (const juce::Image& sheet, int side, int perRow, int count)
     {
@@ -96,9 +104,14 @@ OrvPanel::OrvPanel (OrvProcessor& p)
     bloom = { loadImage (BinaryData::bloom0_png, BinaryData::bloom0_pngSize),
               loadImage (BinaryData::bloom1_png, BinaryData::bloom1_pngSize) };
 
-    frontFrames = cutSheet (loadImage (BinaryData::sheet_front_png, BinaryData::sheet_front_pngSize), 200, 6, 36);
-    meterFrames = cutSheet (loadImage (BinaryData::sheet_meter_png, BinaryData::sheet_meter_pngSize), 145, 6, 36);
-    brassFrames = cutSheet (loadImage (BinaryData::sheet_brass_png, BinaryData::sheet_brass_pngSize), 220, 10, 90);
+    auto cutSheetOf = [] (const layout::SheetGeometry& sheet)
+    {
+        return cutSheet (loadNamed (juce::String (sheet.image) + "_png"), sheet.side, sheet.perRow, sheet.count);
+    };
+
+    frontFrames = cutSheetOf (layout::kSheets[layout::frontSheet]);
+    meterFrames = cutSheetOf (layout::kSheets[layout::meterSheet]);
+    brassFrames = cutSheetOf (layout::kSheets[layout::brassSheet]);
 
     auto& state = processor.parameterState;
 
@@ -124,19 +137,19 @@ OrvPanel::OrvPanel (OrvProcessor& p)
         part.imageAngle = imgAngle;
         part.centreX = x + px;
         part.centreY = y + py;
-        part.hitRadius = 185.0f;
+        part.hitRadius = layout::kKnobHitRadius;
 
         if (isStepped)
         {
             part.stepped = true;
 
-            for (int k = 0; k <= 20; ++k)
-                part.detents.add ((float) (k - 10) * 14.9f - 90.0f);
+            for (int k = 0; k < layout::kInputSteps; ++k)
+                part.detents.add (layout::inputDetent (k));
         }
         else
         {
-            part.sweepStart = 123.0f;
-            part.sweepEnd = 420.6f;
+            part.sweepStart = layout::kThresholdStart;
+            part.sweepEnd = layout::kThresholdEnd;
         }
 
         parts.push_back (part);
@@ -173,51 +186,36 @@ OrvPanel::OrvPanel (OrvProcessor& p)
         part.centreY = cy;
         part.phase = slotPhase;
         part.hitRadius = 0.42f * (float) tile;
-        part.sweepStart = -150.0f;
-        part.sweepEnd = 150.0f;
+        part.sweepStart = layout::kTrimSweepStart;
+        part.sweepEnd = layout::kTrimSweepEnd;
         parts.push_back (part);
     };
 
     parts.reserve (19);
 
-    addKnob ("inL", 1867.643f, 323.353f, 182.0f, 182.0f, -36.872f, true, "Left Input Gain");
-    addKnob ("inR", 1867.605f, 1077.795f, 182.0f, 182.0f, -36.872f, true, "Right Input Gain");
-    addKnob ("thL", 2397.141f, 324.252f, 182.0f, 182.0f, -36.872f, false, "Left-Lat Threshold");
-    addKnob ("thR", 2396.59f, 1079.473f, 182.0f, 182.0f, -36.872f, false, "Right-Vert Threshold");
+    for (const auto& k : layout::kKnobs)
+        addKnob (k.id, k.imageX, k.imageY, layout::kKnobPivot, layout::kKnobPivot, layout::kKnobImageAngle, k.stepped, k.name);
 
-    const juce::Array<float> meterPositions { -119.1f, -88.6f, -58.6f };
-    const juce::Array<float> timeConstants (layout::tc1_labels.data(), (int) layout::tc1_labels.size());
+    auto addSwitchOf = [this, &addSwitch] (const layout::SwitchGeometry& s)
+    {
+        addSwitch (s.id, loadNamed (juce::String (s.image) + "_png"), loadNamed (juce::String (s.shadow) + "_png"),
+                   s.imageX, s.imageY, s.pivotX, s.pivotY, s.imageAngle,
+                   juce::Array<float> (s.detents, s.numDetents), s.hitRadius, s.name);
+        parts.back().margin = s.margin;   // the power switch's shadow reaches less far
+    };
 
-    addSwitch ("metL", loadImage (BinaryData::ch_met1_png, BinaryData::ch_met1_pngSize),
-               loadImage (BinaryData::chs_met1_png, BinaryData::chs_met1_pngSize),
-               1324.0f, 279.0f, 218.489f, 218.436f, -118.277f, meterPositions, 135.0f, "Left-Lat Metering");
-    addSwitch ("metR", loadImage (BinaryData::ch_met2_png, BinaryData::ch_met2_pngSize),
-               loadImage (BinaryData::chs_met2_png, BinaryData::chs_met2_pngSize),
-               1324.0f, 1039.0f, 221.492f, 221.525f, -90.085f, meterPositions, 135.0f, "Right-Vert Metering");
-    addSwitch ("tcL", loadImage (BinaryData::ch_tc1_png, BinaryData::ch_tc1_pngSize),
-               loadImage (BinaryData::chs_tc1_png, BinaryData::chs_tc1_pngSize),
-               2950.0f, 255.0f, 165.499f, 165.493f, -142.114f, timeConstants, 105.0f, "Left-Lat Time Constant");
-    addSwitch ("tcR", loadImage (BinaryData::ch_tc2_png, BinaryData::ch_tc2_pngSize),
-               loadImage (BinaryData::chs_tc2_png, BinaryData::chs_tc2_pngSize),
-               2950.0f, 1130.0f, 165.493f, 165.547f, -141.487f, timeConstants, 105.0f, "Right-Vert Time Constant");
-    addSwitch ("agc", loadImage (BinaryData::ch_agc_png, BinaryData::ch_agc_pngSize),
-               loadImage (BinaryData::chs_agc_png, BinaryData::chs_agc_pngSize),
-               2971.0f, 714.0f, 144.492f, 144.529f, -107.707f, { -107.1f, -73.0f }, 100.0f, "AGC");
+    // The power switch is created last, after the trims.
+    for (size_t i = 0; i < layout::kSwitches.size(); ++i)
+        if (i != layout::kPowerSwitch)
+            addSwitchOf (layout::kSwitches[i]);
 
-    addTrim ("zeroL", frontFrames, 200, 1398.55f, 818.9f, 80.0f, "Left-Lat Meter Zero");
-    addTrim ("balL", frontFrames, 200, 1719.65f, 817.925f, 65.0f, "Left-Lat Balance");
-    addTrim ("zeroR", frontFrames, 200, 1398.3f, 1565.375f, 95.0f, "Right-Vert Meter Zero");
-    addTrim ("balR", frontFrames, 200, 1720.775f, 1566.425f, 72.0f, "Right-Vert Balance");
-    addTrim ("vuzL", meterFrames, 145, 990.0f, 715.0f, 40.0f, "Upper Meter Mechanical Zero");
-    addTrim ("vuzR", meterFrames, 145, 990.0f, 1467.5f, 120.0f, "Lower Meter Mechanical Zero");
-    addTrim ("bplus", brassFrames, 110, 2624.5f, 2257.5f, 20.0f, "B+ Volt Adj");
-    addTrim ("dcL", brassFrames, 110, 2905.0f, 2253.75f, 150.0f, "Left-Lat D.C. Threshold");
-    addTrim ("dcR", brassFrames, 110, 3183.75f, 2256.25f, 100.0f, "Right-Vert D.C. Threshold");
+    for (const auto& t : layout::kTrims)
+    {
+        auto& frameList = t.sheet == layout::frontSheet ? frontFrames : t.sheet == layout::meterSheet ? meterFrames : brassFrames;
+        addTrim (t.id, frameList, t.tile, t.x, t.y, t.phase, t.name);
+    }
 
-    addSwitch ("power", loadImage (BinaryData::ch_pwr_png, BinaryData::ch_pwr_pngSize),
-               loadImage (BinaryData::chs_pwr_png, BinaryData::chs_pwr_pngSize),
-               393.405f, 364.16f, 136.793f, 136.784f, -118.264f, { -130.0f, -50.0f }, 85.0f, "Power");
-    parts.back().margin = 15;
+    addSwitchOf (layout::kSwitches[layout::kPowerSwitch]);
 
     for (auto& part : parts)
         part.angle = part.targetAngle();

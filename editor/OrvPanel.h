@@ -3,31 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FaceplateGeometry.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class OrvProcessor;
-
-//==============================================================================
-/** Fixed positions of the faceplate's printed scales, in degrees of the drawing convention
-    (0 along +x, growing clockwise, so -90 points straight up). */
-namespace layout
-{
-    // The VU scale: printed dB marks and the needle angles at which they sit.
-    inline constexpr std::array<float, 11> vu_tick_db  { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, -2.0f, -1.0f, 0.0f, 1.0f, 2.0f, 3.0f };
-    inline constexpr std::array<float, 11> vu_tick_ang { -127.71f, -115.02f, -106.83f, -100.78f, -92.93f, -87.5f,
-                                                         -81.13f, -74.38f, -66.09f, -58.72f, -50.21f };
-
-    // The six positions of the time-constant switches.
-    inline constexpr std::array<float, 6> tc1_labels { -168.5f, -139.5f, -107.7f, -76.0f, -40.2f, -11.1f };
-
-    inline constexpr float kNeedleRest = -127.28f;
-
-    /** The angle at which a VU needle shows a reading of the given dB, with the ends of the
-        scale stretched linearly and held at the needle's stops. */
-    float vuScaleAngle (float db) noexcept;
-}
 
 //==============================================================================
 enum class PartKind : int
@@ -37,8 +19,8 @@ enum class PartKind : int
     Trim = 2    // a screw drawn from the frames of a sprite sheet
 };
 
-/** One control on the faceplate. Positions and lengths are artwork pixels of the 3795 x 2590
-    faceplate photograph; angles are degrees. */
+/** One control on the faceplate. Positions and lengths are artwork pixels of the faceplate
+    photograph (FaceplateLayout.h); angles are degrees. */
 struct Part
 {
     /** The angle that the parameter's current value asks the part to show. */
@@ -117,7 +99,7 @@ public:
     void repaintArtwork (juce::Rectangle<float> artworkArea);
 
     /** Component pixels per artwork pixel. */
-    float artworkScale() const noexcept     { return (float) getWidth() / 3795.0f; }
+    float artworkScale() const noexcept     { return (float) getWidth() / (float) layout::kArtworkWidth; }
 
     //==============================================================================
     juce::RangedAudioParameter* partnerInGesture = nullptr;

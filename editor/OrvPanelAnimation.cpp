@@ -39,23 +39,6 @@ namespace
 }
 
 //==============================================================================
-float layout::vuScaleAngle (float d) noexcept
-{
-    if (d <= -20.0f)
-        return juce::jmax ((d + 20.0f) * 0.7f - 127.71f, -131.28f);
-
-    if (d > 3.0f)
-        return juce::jmin ((d - 3.0f) * 4.0f - 50.21f, -42.21f);
-
-    size_t k = 1;
-
-    while (k < vu_tick_db.size() - 1 && d > vu_tick_db[k])
-        ++k;
-
-    return vu_tick_ang[k - 1] + (vu_tick_ang[k] - vu_tick_ang[k - 1]) * (d - vu_tick_db[k - 1]) / (vu_tick_db[k] - vu_tick_db[k - 1]);
-}
-
-//==============================================================================
 void OrvPanel::tick (float dt)
 {
     auto& state = processor.parameterState;

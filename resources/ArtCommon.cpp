@@ -406,20 +406,4 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Point<f
     g.fillPath (textPath (text, centre, height, tracking));
 }
 
-//==============================================================================
-float layout::vuAngle (float db)
-{
-    if (db <= -20.0f)
-        return std::max ((db + 20.0f) * 0.7f - 127.71f, -131.28f);
-
-    if (db > 3.0f)
-        return std::min ((db - 3.0f) * 4.0f - 50.21f, -42.21f);
-
-    for (int k = 1; k < 11; ++k)
-        if (db <= kVuDb[k])
-            return kVuAng[k - 1] + (kVuAng[k] - kVuAng[k - 1]) * (db - kVuDb[k - 1]) / (kVuDb[k] - kVuDb[k - 1]);
-
-    return kVuAng[10];
-}
-
 } // namespace art

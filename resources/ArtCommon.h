@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "FaceplateGeometry.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -184,72 +186,5 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Point<f
 
 /** Text as a path centred on a point, with the given tracking. */
 juce::Path textPath (const juce::String& text, juce::Point<float> centre, float height, float tracking = 0.0f);
-
-//==============================================================================
-/** Geometry shared by the pictures and the editor (artwork pixels). */
-namespace layout
-{
-    constexpr float kVuDb[11]  { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, -2.0f, -1.0f, 0.0f, 1.0f, 2.0f, 3.0f };
-    constexpr float kVuAng[11] { -127.71f, -115.02f, -106.83f, -100.78f, -92.93f, -87.5f, -81.13f, -74.38f, -66.09f, -58.72f, -50.21f };
-
-    /** The needle angle that a reading in dB shows (the meter's own mapping). */
-    float vuAngle (float db);
-
-    const juce::Rectangle<float> kMeterWindow[2] { { 755.0f, 285.0f, 475.0f, 286.25f }, { 755.0f, 1037.5f, 475.0f, 286.25f } };
-    const juce::Point<float> kMeterPivot[2] { { 989.25f, 685.5f }, { 989.25f, 1438.0f } };
-    constexpr float kMeterWindowCorner = 10.0f;
-
-    const juce::Rectangle<int> kFaceLit[2] { { 740, 250, 510, 340 }, { 740, 1002, 510, 340 } };
-    const juce::Rectangle<int> kGlass[2]   { { 745, 260, 495, 330 }, { 745, 1012, 495, 330 } };
-    const juce::Rectangle<int> kBloom[2]   { { 660, 170, 670, 500 }, { 660, 922, 670, 500 } };
-    const juce::Rectangle<int> kChassis    { 330, 1650, 3135, 880 };
-    const juce::Rectangle<int> kLamp       { 308, 464, 443, 443 };
-    const juce::Point<float> kLampCentre   { 529.5f, 685.5f };
-    constexpr float kJewelRadius = 44.0f;
-
-    const juce::Point<float> kKnobCentre[4] { { 2049.643f, 505.353f }, { 2049.605f, 1259.795f }, { 2579.141f, 506.252f }, { 2578.59f, 1261.473f } };
-    constexpr float kKnobImageAngle = -36.872f;
-
-    struct SwitchGeometry
-    {
-        const char* pointerFile;
-        const char* shadowFile;
-        int pointerSize, shadowSize;
-        float pivotX, pivotY, centreX, centreY, imageAngle, hitRadius;
-        int margin;
-    };
-
-    const SwitchGeometry kSwitches[6] {
-        { "ch_met1.png", "chs_met1.png", 872, 484, 218.489f, 218.436f, 1542.489f, 497.436f, -118.277f, 135.0f, 24 },
-        { "ch_met2.png", "chs_met2.png", 884, 490, 221.492f, 221.525f, 1545.492f, 1260.525f, -90.085f, 135.0f, 24 },
-        { "ch_tc1.png", "chs_tc1.png", 660, 378, 165.499f, 165.493f, 3115.499f, 420.493f, -142.114f, 105.0f, 24 },
-        { "ch_tc2.png", "chs_tc2.png", 660, 378, 165.493f, 165.547f, 3115.493f, 1295.547f, -141.487f, 105.0f, 24 },
-        { "ch_agc.png", "chs_agc.png", 576, 336, 144.492f, 144.529f, 3115.492f, 858.529f, -107.707f, 100.0f, 24 },
-        { "ch_pwr.png", "chs_pwr.png", 546, 303, 136.793f, 136.784f, 530.198f, 500.944f, -118.264f, 85.0f, 15 },
-    };
-
-    /** Radius of a switch's round body and the reach of its pointer, artwork px. */
-    inline float switchBodyRadius (const SwitchGeometry& s)  { return 0.56f * s.hitRadius; }
-    inline float switchPointerReach (const SwitchGeometry& s) { return 0.97f * s.hitRadius; }
-
-    struct TrimGeometry { float x, y; int tile; int sheet; };  // sheet: 0 front, 1 meter, 2 brass
-
-    const TrimGeometry kTrims[9] {
-        { 1398.55f, 818.9f, 200, 0 }, { 1719.65f, 817.925f, 200, 0 }, { 1398.3f, 1565.375f, 200, 0 }, { 1720.775f, 1566.425f, 200, 0 },
-        { 990.0f, 715.0f, 145, 1 }, { 990.0f, 1467.5f, 145, 1 },
-        { 2624.5f, 2257.5f, 110, 2 }, { 2905.0f, 2253.75f, 110, 2 }, { 3183.75f, 2256.25f, 110, 2 },
-    };
-
-    /** Screw head radius as a fraction of the tile for each sheet. */
-    constexpr float kScrewHeadFraction[3] { 0.27f, 0.2f, 0.36f };
-
-    inline float inputDetent (int step)  { return (float) (step - 10) * 14.9f - 90.0f; }
-    constexpr float kThresholdStart = 123.0f, kThresholdEnd = 420.6f;
-
-    constexpr float kMeteringDetents[3] { -119.1f, -88.6f, -58.6f };
-    constexpr float kTimeConstantDetents[6] { -168.5f, -139.5f, -107.7f, -76.0f, -40.2f, -11.1f };
-    constexpr float kAgcDetents[2] { -107.1f, -73.0f };
-    constexpr float kPowerDetents[2] { -130.0f, -50.0f };
-}
 
 } // namespace art

@@ -25,7 +25,7 @@ namespace
 
     float windowDistance (int meter, float x, float y)
     {
-        return roundRectDistance (x, y, layout::kMeterWindow[meter], layout::kMeterWindowCorner);
+        return roundRectDistance (x, y, toJuce (layout::kMeterWindow[(size_t) meter]), layout::kMeterWindowCorner);
     }
 
     void shadowFromMask (Canvas& c, Mask mask, float radius, int dx, int dy, float opacity)
@@ -38,7 +38,7 @@ namespace
 //==============================================================================
 Canvas renderFaceLit (int meter)
 {
-    const auto box = layout::kFaceLit[meter];
+    const auto box = toJuce (layout::kFaceLit[(size_t) meter]).toNearestInt();
     Canvas c (box.getWidth(), box.getHeight(), box.getX(), box.getY());
     renderMeterFace (c, meter, true);
     applyCoverage (c, [meter] (float x, float y) { return 0.5f - windowDistance (meter, x, y); });
@@ -47,8 +47,8 @@ Canvas renderFaceLit (int meter)
 
 Canvas renderGlass (int meter)
 {
-    const auto box = layout::kGlass[meter];
-    const auto window = layout::kMeterWindow[meter];
+    const auto box = toJuce (layout::kGlass[(size_t) meter]).toNearestInt();
+    const auto window = toJuce (layout::kMeterWindow[(size_t) meter]);
     Canvas c (box.getWidth(), box.getHeight(), box.getX(), box.getY());
 
     shadeArea (c, box, 2, [=] (float x, float y)
@@ -86,7 +86,7 @@ Canvas renderGlass (int meter)
 
 Canvas renderBloom (int meter)
 {
-    const auto box = layout::kBloom[meter];
+    const auto box = toJuce (layout::kBloom[(size_t) meter]).toNearestInt();
     Canvas c (box.getWidth(), box.getHeight(), box.getX(), box.getY());
 
     shadeArea (c, box, 1, [=] (float x, float y)
@@ -105,8 +105,8 @@ Canvas renderBloom (int meter)
 
 Canvas renderLampOn()
 {
-    const auto box = layout::kLamp;
-    const auto p = layout::kLampCentre;
+    const auto box = toJuce (layout::kLamp).toNearestInt();
+    const auto p = toJuce (layout::kLampCentre);
     const auto R = layout::kJewelRadius;
     Canvas c (box.getWidth(), box.getHeight(), box.getX(), box.getY());
 
@@ -126,7 +126,7 @@ Canvas renderLampOn()
 
 Canvas renderChassisLit()
 {
-    const auto box = layout::kChassis;
+    const auto box = toJuce (layout::kChassisLit).toNearestInt();
     Canvas c (box.getWidth(), box.getHeight(), box.getX(), box.getY());
     PanelLights lights;
     lights.chassis = true;
@@ -324,19 +324,19 @@ namespace
 
     PointerShape pointerShape (const layout::SwitchGeometry& s, float pixelsPerArtwork)
     {
-        const auto bodyR = layout::switchBodyRadius (s) * pixelsPerArtwork;
-        return { bodyR, layout::switchPointerReach (s) * pixelsPerArtwork, bodyR * 0.44f, bodyR * 0.17f, bodyR * 0.8f };
+        const auto bodyR = s.bodyRadius() * pixelsPerArtwork;
+        return { bodyR, s.pointerReach() * pixelsPerArtwork, bodyR * 0.44f, bodyR * 0.17f, bodyR * 0.8f };
     }
 }
 
 Canvas renderSwitchPointer (const layout::SwitchGeometry& s)
 {
-    const auto q = (float) s.pointerSize / (2.0f * s.pivotX);
+    const auto q = (float) s.imageSize / (2.0f * s.pivotX);
     const auto cx = s.pivotX * q, cy = s.pivotY * q;
     const auto shape = pointerShape (s, q);
     const auto dir = degToRad (s.imageAngle);
     const auto ax = std::cos (dir), ay = std::sin (dir);
-    Canvas c (s.pointerSize, s.pointerSize);
+    Canvas c (s.imageSize, s.imageSize);
 
     shadeArea (c, c.area(), 3, [=] (float x, float y)
     {
@@ -425,22 +425,18 @@ Canvas renderSwitchShadow (const layout::SwitchGeometry& s)
 //==============================================================================
 Canvas renderScrewSheet (int sheet)
 {
-    const int side[] { 200, 145, 220 };
-    const int perRow[] { 6, 6, 10 };
-    const int count[] { 36, 36, 90 };
     const Metal metal[] { Metal::nickel, Metal::blackPlastic, Metal::brass };
-    const int tile[] { 200, 145, 110 };
+    const auto& geometry = layout::kSheets[(size_t) sheet];
+    const auto frameSide = geometry.side;
+    const auto perRow = geometry.perRow, count = geometry.count;
+    Canvas c (geometry.width(), geometry.height());
+    // Head radius in sheet pixels: the same fraction of the frame as of the tile it is drawn in.
+    const auto radius = geometry.headFraction * (float) frameSide;
+    const auto step = 180.0f / (float) count;
 
-    const auto frameSide = side[sheet];
-    const auto rows = (count[sheet] + perRow[sheet] - 1) / perRow[sheet];
-    Canvas c (frameSide * perRow[sheet], frameSide * rows);
-    // Head radius in sheet pixels: the brass frames are drawn at half size.
-    const auto radius = layout::kScrewHeadFraction[sheet] * (float) tile[sheet] * (float) frameSide / (float) tile[sheet];
-    const auto step = 180.0f / (float) count[sheet];
-
-    for (int i = 0; i < count[sheet]; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const auto fx = (i % perRow[sheet]) * frameSide, fy = (i / perRow[sheet]) * frameSide;
+        const auto fx = (i % perRow) * frameSide, fy = (i / perRow) * frameSide;
         const auto cx = (float) fx + (float) frameSide * 0.5f, cy = (float) fy + (float) frameSide * 0.5f;
         const auto slot = (float) i * step;
         const auto head = juce::Rectangle<float> (radius * 2.0f + 4.0f, radius * 2.0f + 4.0f).withCentre ({ cx, cy });
@@ -456,7 +452,7 @@ Canvas renderScrewSheet (int sheet)
 //==============================================================================
 Canvas renderBarWear()
 {
-    constexpr int w = 3795, h = 170;
+    constexpr int w = layout::kArtworkWidth, h = layout::kBarWearHeight;
     Canvas c (w, h);
 
     // Grime toward the ends and along the edges, fine mottling everywhere.

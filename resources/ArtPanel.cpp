@@ -30,7 +30,7 @@ namespace
             for (int gx = c.ox; gx < c.ox + c.w; ++gx)
             {
                 const auto x = (float) gx, y = (float) gy;
-                const auto light = 1.07f - 0.09f * x / 3795.0f - 0.13f * y / 2590.0f
+                const auto light = 1.07f - 0.09f * x / (float) layout::kArtworkWidth - 0.13f * y / (float) layout::kArtworkHeight
                                    + 0.05f * std::exp (-((x - 900.0f) * (x - 900.0f) + (y - 300.0f) * (y - 300.0f)) / 1.8e6f);
                 const auto peel = fbm (x * 0.22f, y * 0.22f, 11u, 3) - 0.5f;
                 const auto mottle = fbm (x * 0.004f, y * 0.004f, 12u, 3) - 0.5f;
@@ -39,7 +39,7 @@ namespace
 
                 // The panel's rolled edges catch the light on top and left.
                 const auto edge = smooth (8.0f, 0.0f, x) * 0.18f + smooth (8.0f, 0.0f, y) * 0.22f
-                                  - smooth (3787.0f, 3795.0f, x) * 0.25f - smooth (2582.0f, 2590.0f, y) * 0.3f;
+                                  - smooth ((float) layout::kArtworkWidth - 8.0f, (float) layout::kArtworkWidth, x) * 0.25f - smooth ((float) layout::kArtworkHeight - 8.0f, (float) layout::kArtworkHeight, y) * 0.3f;
                 const auto b = k * (1.0f + edge);
                 c.at (gx, gy) = Rgba::opaque (0.205f * b, 0.193f * b, 0.176f * b);
             }
@@ -71,7 +71,7 @@ namespace
 
         paintMask (c, mask, [&] (int gx, int gy)
         {
-            const auto lightK = 1.02f - 0.08f * (float) gx / 3795.0f - 0.1f * (float) gy / 2590.0f;
+            const auto lightK = 1.02f - 0.08f * (float) gx / (float) layout::kArtworkWidth - 0.1f * (float) gy / (float) layout::kArtworkHeight;
             const auto k = (0.86f + 0.12f * hash01 (gx, gy, 21u) + 0.06f * (fbm ((float) gx * 0.3f, (float) gy * 0.3f, 22u, 2) - 0.5f)) * lightK;
             return Rgba { ink.r * k, ink.g * k, ink.b * k, 0.94f };
         });
@@ -112,7 +112,7 @@ namespace
         // Input gain dials: a tick at every step, figures in dB at every other.
         for (int knob = 0; knob < 2; ++knob)
         {
-            const auto centre = kKnobCentre[knob];
+            const auto centre = toJuce (kKnobs[(size_t) knob].centre());
 
             for (int step = 0; step <= 20; ++step)
             {
@@ -131,7 +131,7 @@ namespace
         // Threshold dials: 0 to 10 with half steps.
         for (int knob = 2; knob < 4; ++knob)
         {
-            const auto centre = kKnobCentre[knob];
+            const auto centre = toJuce (kKnobs[(size_t) knob].centre());
 
             for (int i = 0; i <= 20; ++i)
             {
@@ -149,8 +149,8 @@ namespace
         auto switchLegend = [&g] (const SwitchGeometry& s, const float* detents, int count, const char* const* labels,
                                   float labelRadius, float height)
         {
-            const juce::Point<float> centre { s.centreX, s.centreY };
-            const auto reach = switchPointerReach (s);
+            const auto centre = toJuce (s.centre());
+            const auto reach = s.pointerReach();
 
             for (int i = 0; i < count; ++i)
             {
@@ -167,37 +167,37 @@ namespace
 
         for (int m = 0; m < 2; ++m)
         {
-            const auto& s = kSwitches[m];
-            switchLegend (s, kMeteringDetents, 3, metering, switchPointerReach (s) + 46.0f, 31.0f);
-            text (g, "METER", { s.centreX, s.centreY + switchBodyRadius (s) + 54.0f }, 30.0f, 3.5f);
+            const auto& s = kSwitches[(size_t) m];
+            switchLegend (s, kMeteringDetents.data(), 3, metering, s.pointerReach() + 46.0f, 31.0f);
+            text (g, "METER", { s.centre().x, s.centre().y + s.bodyRadius() + 54.0f }, 30.0f, 3.5f);
         }
 
         for (int t = 2; t < 4; ++t)
         {
-            const auto& s = kSwitches[t];
-            switchLegend (s, kTimeConstantDetents, 6, timeConstants, switchPointerReach (s) + 38.0f, 33.0f);
-            text (g, "TIME CONSTANT", { s.centreX, s.centreY + switchBodyRadius (s) + 52.0f }, 28.0f, 3.0f);
+            const auto& s = kSwitches[(size_t) t];
+            switchLegend (s, tc1_labels.data(), 6, timeConstants, s.pointerReach() + 38.0f, 33.0f);
+            text (g, "TIME CONSTANT", { s.centre().x, s.centre().y + s.bodyRadius() + 52.0f }, 28.0f, 3.0f);
         }
 
         {
             const auto& s = kSwitches[4];
-            switchLegend (s, kAgcDetents, 2, nullptr, 0.0f, 0.0f);
-            const auto y = s.centreY - switchPointerReach (s) - 38.0f;
-            textAligned (g, "LEFT-RIGHT", s.centreX - 12.0f, y, 27.0f, true, 1.5f);
-            textAligned (g, "LAT-VERT", s.centreX + 12.0f, y, 27.0f, false, 1.5f);
-            text (g, "AGC", { s.centreX, s.centreY + switchBodyRadius (s) + 50.0f }, 30.0f, 3.5f);
+            switchLegend (s, kAgcDetents.data(), 2, nullptr, 0.0f, 0.0f);
+            const auto y = s.centre().y - s.pointerReach() - 38.0f;
+            textAligned (g, "LEFT-RIGHT", s.centre().x - 12.0f, y, 27.0f, true, 1.5f);
+            textAligned (g, "LAT-VERT", s.centre().x + 12.0f, y, 27.0f, false, 1.5f);
+            text (g, "AGC", { s.centre().x, s.centre().y + s.bodyRadius() + 50.0f }, 30.0f, 3.5f);
         }
 
         {
             const auto& s = kSwitches[5];
-            switchLegend (s, kPowerDetents, 2, power, switchPointerReach (s) + 42.0f, 30.0f);
-            text (g, "POWER", { s.centreX, s.centreY - switchPointerReach (s) - 95.0f }, 30.0f, 4.0f);
+            switchLegend (s, kPowerDetents.data(), 2, power, s.pointerReach() + 42.0f, 30.0f);
+            text (g, "POWER", { s.centre().x, s.centre().y - s.pointerReach() - 95.0f }, 30.0f, 4.0f);
         }
 
         // Front trims: what they set, with the direction of increase.
         for (int t = 0; t < 4; ++t)
         {
-            const auto& trim = kTrims[t];
+            const auto& trim = kTrims[(size_t) t];
             text (g, t % 2 == 0 ? "ZERO" : "BALANCE", { trim.x, trim.y - 102.0f }, 27.0f, 3.0f);
             text (g, minusSign(), { trim.x - 94.0f, trim.y }, 30.0f);
             text (g, "+", { trim.x + 94.0f, trim.y }, 30.0f);
@@ -234,8 +234,9 @@ namespace
         Lcg rng (4711);
         const auto rubs = drawMask (c.area(), [&rng] (juce::Graphics& g)
         {
-            for (auto centre : layout::kKnobCentre)
+            for (const auto& knob : layout::kKnobs)
             {
+                const auto centre = knob.centre();
                 for (int i = 0; i < 14; ++i)
                 {
                     const auto a = -160.0f + 140.0f * rng.next();
@@ -309,7 +310,7 @@ namespace
     void drawMeterCase (Canvas& c, int meter)
     {
         const auto box = meterCase (meter);
-        const auto window = layout::kMeterWindow[meter];
+        const auto window = toJuce (layout::kMeterWindow[(size_t) meter]);
 
         auto heightNormal = [box, window] (float x, float y)
         {
@@ -361,8 +362,8 @@ namespace
         }
 
         // The zero adjuster's collar.
-        const auto z = juce::Point<float> (layout::kTrims[4 + meter].x, layout::kTrims[4 + meter].y);
-        const auto headR = layout::kScrewHeadFraction[1] * 145.0f;
+        const auto z = juce::Point<float> (layout::kTrims[(size_t) (4 + meter)].x, layout::kTrims[(size_t) (4 + meter)].y);
+        const auto headR = layout::kTrims[(size_t) (4 + meter)].headRadius();
         shadeArea (c, juce::Rectangle<float> (headR * 2.0f + 30.0f, headR * 2.0f + 30.0f).withCentre (z).getSmallestIntegerContainer(), 3,
                    [z, headR] (float x, float y)
                    {
@@ -662,8 +663,8 @@ namespace
 
             for (int i = 6; i < 9; ++i)
             {
-                text (g, minusSign(), { kTrims[i].x - 66.0f, kTrims[i].y + 4.0f }, 30.0f);
-                text (g, "+", { kTrims[i].x + 66.0f, kTrims[i].y + 4.0f }, 30.0f);
+                text (g, minusSign(), { kTrims[(size_t) i].x - 66.0f, kTrims[(size_t) i].y + 4.0f }, 30.0f);
+                text (g, "+", { kTrims[(size_t) i].x + 66.0f, kTrims[(size_t) i].y + 4.0f }, 30.0f);
             }
 
             text (g, "ADJUST WITH INSULATED TOOL ONLY", { plate.getCentreX(), 2355.0f }, 19.0f, 3.0f);
@@ -675,8 +676,8 @@ namespace
         // Recesses around the brass trims and the plate's corner screws.
         for (int i = 6; i < 9; ++i)
         {
-            const auto p = juce::Point<float> (layout::kTrims[i].x, layout::kTrims[i].y);
-            const auto headR = layout::kScrewHeadFraction[2] * 110.0f;
+            const auto p = toJuce (layout::kTrims[(size_t) i].centre());
+            const auto headR = layout::kTrims[(size_t) i].headRadius();
             shadeArea (c, juce::Rectangle<float> (headR * 2.0f + 24.0f, headR * 2.0f + 24.0f).withCentre (p).getSmallestIntegerContainer(), 3,
                        [p, headR] (float x, float y)
                        {
@@ -759,7 +760,7 @@ namespace
     //==========================================================================
     void drawLampBezel (Canvas& c)
     {
-        const auto p = layout::kLampCentre;
+        const auto p = toJuce (layout::kLampCentre);
         const auto R = layout::kJewelRadius;
         shadowDisc (c, p, R + 20.0f, 8.0f, 4, 7, 0.6f);
 
@@ -790,8 +791,8 @@ namespace
     {
         for (int i = 0; i < 4; ++i)
         {
-            const auto p = juce::Point<float> (layout::kTrims[i].x, layout::kTrims[i].y);
-            const auto headR = layout::kScrewHeadFraction[0] * 200.0f;
+            const auto p = toJuce (layout::kTrims[(size_t) i].centre());
+            const auto headR = layout::kTrims[(size_t) i].headRadius();
             const auto outer = headR + 18.0f;
             shadowDisc (c, p, outer, 6.0f, 3, 5, 0.55f);
 
@@ -817,11 +818,11 @@ namespace
     {
         // Broad soft shadows under the knobs and pointer knobs; the parts bring their own
         // contact shadows.
-        for (auto centre : layout::kKnobCentre)
-            shadowDisc (c, centre, 150.0f, 26.0f, 12, 18, 0.42f);
+        for (const auto& knob : layout::kKnobs)
+            shadowDisc (c, toJuce (knob.centre()), 150.0f, 26.0f, 12, 18, 0.42f);
 
         for (const auto& s : layout::kSwitches)
-            shadowDisc (c, { s.centreX, s.centreY }, layout::switchBodyRadius (s), 16.0f, 7, 11, 0.35f);
+            shadowDisc (c, toJuce (s.centre()), s.bodyRadius(), 16.0f, 7, 11, 0.35f);
     }
 }
 
@@ -933,8 +934,8 @@ Rgba shadeJewel (float dx, float dy, float radius, bool lit)
 //==============================================================================
 void renderMeterFace (Canvas& c, int meter, bool lit)
 {
-    const auto window = layout::kMeterWindow[meter];
-    const auto pivot = layout::kMeterPivot[meter];
+    const auto window = toJuce (layout::kMeterWindow[(size_t) meter]);
+    const auto pivot = toJuce (layout::kMeterPivot[(size_t) meter]);
     const auto area = window.expanded (8.0f).getSmallestIntegerContainer();
 
     // Paper: cream card, seen in room light or backlit by the warm lamps below it.
@@ -960,9 +961,9 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
     const auto red = lit ? juce::Colour::fromFloatRGBA (0.86f, 0.16f, 0.07f, 0.95f) : juce::Colour::fromFloatRGBA (0.6f, 0.1f, 0.06f, 0.95f);
 
     constexpr float arcR = 290.0f;
-    const auto zeroAngle = layout::vuAngle (0.0f);
-    const auto endAngle = layout::kVuAng[10] + 3.0f;
-    const auto startAngle = layout::kVuAng[0] - 2.0f;
+    const auto zeroAngle = layout::vuScaleAngle (0.0f);
+    const auto endAngle = layout::vu_tick_ang[10] + 3.0f;
+    const auto startAngle = layout::vu_tick_ang[0] - 2.0f;
 
     auto arcPath = [pivot] (float radius, float from, float to)
     {
@@ -978,23 +979,23 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
         g.strokePath (arcPath (arcR - 18.0f, startAngle, endAngle), juce::PathStrokeType (1.6f));
 
         // Main scale: the meter's breakpoints, figures without sign.
-        for (int i = 0; i < 11; ++i)
+        for (size_t i = 0; i < layout::vu_tick_db.size(); ++i)
         {
-            if (layout::kVuDb[i] > 0.0f)
+            if (layout::vu_tick_db[i] > 0.0f)
                 continue;
-            const auto a = layout::kVuAng[i];
+            const auto a = layout::vu_tick_ang[i];
             tick (g, pivot, a, arcR - 1.5f, arcR + 30.0f, 3.5f);
-            text (g, juce::String ((int) std::abs (layout::kVuDb[i])), polar (pivot, arcR + 56.0f, a), 31.0f);
+            text (g, juce::String ((int) std::abs (layout::vu_tick_db[i])), polar (pivot, arcR + 56.0f, a), 31.0f);
         }
 
         // Half-way ticks.
         for (auto db : { -15.0f, -6.0f, -4.0f, -2.5f, -1.5f, -0.5f })
-            tick (g, pivot, layout::vuAngle (db), arcR - 1.5f, arcR + 17.0f, 2.5f);
+            tick (g, pivot, layout::vuScaleAngle (db), arcR - 1.5f, arcR + 17.0f, 2.5f);
 
         // Percent scale inside the arc.
         for (int pc = 10; pc <= 100; pc += 10)
         {
-            const auto a = layout::vuAngle (20.0f * std::log10 ((float) pc / 100.0f));
+            const auto a = layout::vuScaleAngle (20.0f * std::log10 ((float) pc / 100.0f));
             tick (g, pivot, a, arcR - 18.0f, arcR - 6.0f, 2.0f);
 
             if (pc % 20 == 0)
@@ -1013,13 +1014,13 @@ void renderMeterFace (Canvas& c, int meter, bool lit)
         g.strokePath (band, juce::PathStrokeType (13.0f));
         g.strokePath (arcPath (arcR, zeroAngle, endAngle), juce::PathStrokeType (3.0f));
 
-        for (int i = 7; i < 11; ++i)
+        for (size_t i = 7; i < layout::vu_tick_db.size(); ++i)
         {
-            const auto a = layout::kVuAng[i];
+            const auto a = layout::vu_tick_ang[i];
             tick (g, pivot, a, arcR - 1.5f, arcR + 30.0f, 3.5f);
 
             if (i > 7)
-                text (g, juce::String ((int) layout::kVuDb[i]), polar (pivot, arcR + 56.0f, a), 31.0f);
+                text (g, juce::String ((int) layout::vu_tick_db[i]), polar (pivot, arcR + 56.0f, a), 31.0f);
         }
 
     });

@@ -2,6 +2,8 @@
 // and its pictures agree with the geometry the faceplate draws them with (pivots, image angles,
 // detent angles, the VU scale, the layer positions).
 
+#include "FaceplateLayout.h"
+
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -71,61 +73,47 @@ namespace
         return std::abs (d);
     }
 
-    struct SwitchCase
-    {
-        const char* pointer;
-        const char* shadow;
-        float pivotX, pivotY, imageAngle;
-        int margin;
-        juce::Point<float> centre;
-        std::vector<float> detents;
-    };
+    juce::String resourceOf (const char* baseName)   { return juce::String (baseName) + "_png"; }
 
-    const std::vector<SwitchCase>& switches()
-    {
-        static const std::vector<SwitchCase> list {
-            { "ch_met1_png", "chs_met1_png", 218.489f, 218.436f, -118.277f, 24, { 1542.489f, 497.436f }, { -119.1f, -88.6f, -58.6f } },
-            { "ch_met2_png", "chs_met2_png", 221.492f, 221.525f, -90.085f, 24, { 1545.492f, 1260.525f }, { -119.1f, -88.6f, -58.6f } },
-            { "ch_tc1_png", "chs_tc1_png", 165.499f, 165.493f, -142.114f, 24, { 3115.499f, 420.493f }, { -168.5f, -139.5f, -107.7f, -76.0f, -40.2f, -11.1f } },
-            { "ch_tc2_png", "chs_tc2_png", 165.493f, 165.547f, -141.487f, 24, { 3115.493f, 1295.547f }, { -168.5f, -139.5f, -107.7f, -76.0f, -40.2f, -11.1f } },
-            { "ch_agc_png", "chs_agc_png", 144.492f, 144.529f, -107.707f, 24, { 3115.492f, 858.529f }, { -107.1f, -73.0f } },
-            { "ch_pwr_png", "chs_pwr_png", 136.793f, 136.784f, -118.264f, 15, { 530.198f, 500.944f }, { -130.0f, -50.0f } },
-        };
-        return list;
-    }
-
-    constexpr float kVuDb[11]  { -20.0f, -10.0f, -7.0f, -5.0f, -3.0f, -2.0f, -1.0f, 0.0f, 1.0f, 2.0f, 3.0f };
-    constexpr float kVuAng[11] { -127.71f, -115.02f, -106.83f, -100.78f, -92.93f, -87.5f, -81.13f, -74.38f, -66.09f, -58.72f, -50.21f };
-    const juce::Point<float> kMeterPivot[2] { { 989.25f, 685.5f }, { 989.25f, 1438.0f } };
-    const juce::Rectangle<float> kMeterWindow[2] { { 755.0f, 285.0f, 475.0f, 286.25f }, { 755.0f, 1037.5f, 475.0f, 286.25f } };
+    juce::Point<float> artPoint (layout::Point p)     { return { p.x, p.y }; }
+    juce::Rectangle<float> artRect (layout::Rect r)   { return { r.x, r.y, r.w, r.h }; }
 }
 
 //==============================================================================
 TEST (Artwork, EveryResourceIsEmbeddedAndDecodesAtItsSize)
 {
-    struct Expected { const char* name; int width, height; bool alpha; };
+    struct Expected { juce::String name; int width, height; bool alpha; };
+    using namespace layout;
 
-    const Expected table[] {
-        { "panel_jpg", 3795, 2590, false },       { "knob_big_png", 728, 728, true },
-        { "knob_big_static_png", 728, 728, true }, { "ch_met1_png", 872, 872, true },
-        { "ch_met2_png", 884, 884, true },        { "ch_tc1_png", 660, 660, true },
-        { "ch_tc2_png", 660, 660, true },         { "ch_agc_png", 576, 576, true },
-        { "chs_met1_png", 484, 484, true },       { "chs_met2_png", 490, 490, true },
-        { "chs_tc1_png", 378, 378, true },        { "chs_tc2_png", 378, 378, true },
-        { "chs_agc_png", 336, 336, true },        { "ch_pwr_png", 546, 546, true },
-        { "chs_pwr_png", 303, 303, true },        { "lamp_on_png", 443, 443, true },
-        { "chassis_lit_png", 3135, 880, false },  { "glass0_png", 495, 330, true },
-        { "glass1_png", 495, 330, true },         { "face_lit0_png", 510, 340, true },
-        { "face_lit1_png", 510, 340, true },      { "bloom0_png", 670, 500, true },
-        { "bloom1_png", 670, 500, true },         { "sheet_front_png", 1200, 1200, true },
-        { "sheet_meter_png", 870, 870, true },    { "sheet_brass_png", 2200, 1980, true },
-        { "bar_wear_png", 3795, 170, true },
+    auto layer = [] (const char* name, Rect r) { return Expected { name, (int) r.w, (int) r.h, true }; };
+
+    std::vector<Expected> table {
+        { "panel_jpg", kArtworkWidth, kArtworkHeight, false },
+        { "knob_big_png", kKnobImageSize, kKnobImageSize, true },
+        { "knob_big_static_png", kKnobImageSize, kKnobImageSize, true },
+        { "chassis_lit_png", (int) kChassisLit.w, (int) kChassisLit.h, false },
+        layer ("lamp_on_png", kLamp),
+        layer ("glass0_png", kGlass[0]), layer ("glass1_png", kGlass[1]),
+        layer ("face_lit0_png", kFaceLit[0]), layer ("face_lit1_png", kFaceLit[1]),
+        layer ("bloom0_png", kBloom[0]), layer ("bloom1_png", kBloom[1]),
+        { "bar_wear_png", kArtworkWidth, kBarWearHeight, true },
     };
+
+    for (const auto& s : kSwitches)
+    {
+        table.push_back ({ resourceOf (s.image), s.imageSize, s.imageSize, true });
+        table.push_back ({ resourceOf (s.shadow), s.shadowSize, s.shadowSize, true });
+    }
+
+    for (const auto& sheet : kSheets)
+        table.push_back ({ resourceOf (sheet.image), sheet.width(), sheet.height(), true });
+
+    ASSERT_EQ (table.size(), 27u) << "every embedded picture";
 
     for (const auto& e : table)
     {
         SCOPED_TRACE (e.name);
-        const auto image = loadResource (e.name);
+        const auto image = loadResource (e.name.toRawUTF8());
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), e.width);
         EXPECT_EQ (image.getHeight(), e.height);
@@ -151,10 +139,10 @@ TEST (Artwork, DialFontIsRobotoRegular)
 //==============================================================================
 TEST (Artwork, SwitchPointersPointAtTheirImageAngleFromThePivot)
 {
-    for (const auto& s : switches())
+    for (const auto& s : layout::kSwitches)
     {
-        SCOPED_TRACE (s.pointer);
-        const auto image = loadResource (s.pointer);
+        SCOPED_TRACE (s.image);
+        const auto image = loadResource (resourceOf (s.image).toRawUTF8());
         ASSERT_TRUE (image.isValid());
         const auto q = (float) image.getWidth() / (2.0f * s.pivotX);
         const juce::Point<float> pivot { s.pivotX * q, s.pivotY * q };
@@ -195,10 +183,10 @@ TEST (Artwork, SwitchPointersPointAtTheirImageAngleFromThePivot)
 
 TEST (Artwork, SwitchShadowsAreCentredAndFollowThePointer)
 {
-    for (const auto& s : switches())
+    for (const auto& s : layout::kSwitches)
     {
         SCOPED_TRACE (s.shadow);
-        const auto image = loadResource (s.shadow);
+        const auto image = loadResource (resourceOf (s.shadow).toRawUTF8());
         ASSERT_TRUE (image.isValid());
         const auto centre = s.pivotX + (float) s.margin;
 
@@ -237,7 +225,8 @@ TEST (Artwork, KnobIndicatorPointsAtItsImageAngleAndBothLayersAreCentred)
     ASSERT_TRUE (knob.isValid());
     ASSERT_TRUE (still.isValid());
 
-    const juce::Point<float> pivot { 364.0f, 364.0f };
+    const auto q = (float) knob.getWidth() / (2.0f * layout::kKnobPivot);
+    const juce::Point<float> pivot { layout::kKnobPivot * q, layout::kKnobPivot * q };
     double sx = 0, sy = 0;
 
     for (int y = 0; y < knob.getHeight(); ++y)
@@ -254,32 +243,28 @@ TEST (Artwork, KnobIndicatorPointsAtItsImageAngleAndBothLayersAreCentred)
         }
     }
 
-    EXPECT_LT (angleDifference ((float) (std::atan2 (sy, sx) * 180.0 / kPi), -36.872f), 0.5f);
+    EXPECT_LT (angleDifference ((float) (std::atan2 (sy, sx) * 180.0 / kPi), layout::kKnobImageAngle), 0.5f);
 
     // The static layer is round about the pivot: opaque at equal distances in every direction.
     for (float a = 0.0f; a < 360.0f; a += 15.0f)
     {
-        EXPECT_GT (pixelAt (still, polar (pivot, 280.0f, a)).getFloatAlpha(), 0.99f) << a;
-        EXPECT_LT (pixelAt (still, polar (pivot, 362.0f, a)).getFloatAlpha(), 0.2f) << a;
+        EXPECT_GT (pixelAt (still, polar (pivot, 0.77f * pivot.x, a)).getFloatAlpha(), 0.99f) << a;
+        EXPECT_LT (pixelAt (still, polar (pivot, 0.995f * pivot.x, a)).getFloatAlpha(), 0.2f) << a;
     }
 }
 
 //==============================================================================
 TEST (Artwork, SheetFramesTurnTheSlotByEqualSteps)
 {
-    struct Sheet { const char* name; int side, perRow, count; float headFraction; };
-    const Sheet sheets[] { { "sheet_front_png", 200, 6, 36, 0.27f }, { "sheet_meter_png", 145, 6, 36, 0.2f },
-                           { "sheet_brass_png", 220, 10, 90, 0.36f } };
-
-    for (const auto& sheet : sheets)
+    for (const auto& sheet : layout::kSheets)
     {
-        const auto image = loadResource (sheet.name);
+        const auto image = loadResource (resourceOf (sheet.image).toRawUTF8());
         ASSERT_TRUE (image.isValid());
         const auto step = 180.0f / (float) sheet.count;
 
         for (auto i : { 0, 1, 2, sheet.count / 4, sheet.count / 2 + 1, sheet.count - 1 })
         {
-            SCOPED_TRACE (juce::String (sheet.name) + " frame " + juce::String (i));
+            SCOPED_TRACE (juce::String (sheet.image) + " frame " + juce::String (i));
             const auto frame = image.getClippedImage ({ sheet.side * (i % sheet.perRow), sheet.side * (i / sheet.perRow), sheet.side, sheet.side });
             const juce::Point<float> centre { (float) sheet.side * 0.5f, (float) sheet.side * 0.5f };
             const auto radius = (float) sheet.side * sheet.headFraction * 0.6f;
@@ -340,16 +325,18 @@ TEST (Artwork, VuScalesPrintTheirTicksAtTheNeedleAngles)
     {
         const auto lit = loadResource (meter == 0 ? "face_lit0_png" : "face_lit1_png");
         ASSERT_TRUE (lit.isValid());
-        const juce::Point<float> litOrigin { 740.0f, meter == 0 ? 250.0f : 1002.0f };
+        const auto litOrigin = artRect (layout::kFaceLit[(size_t) meter]).getPosition();
+        const auto pivot = artPoint (layout::kMeterPivot[(size_t) meter]);
 
         struct Face { const juce::Image* image; juce::Point<float> pivot; const char* name; };
-        const Face faces[] { { &panel, kMeterPivot[meter], "panel" }, { &lit, kMeterPivot[meter] - litOrigin, "lit face" } };
+        const Face faces[] { { &panel, pivot, "panel" }, { &lit, pivot - litOrigin, "lit face" } };
 
         for (const auto& face : faces)
         {
-            for (int i = 0; i < 11; ++i)
+            for (size_t i = 0; i < layout::vu_tick_db.size(); ++i)
             {
-                SCOPED_TRACE (juce::String (face.name) + " meter " + juce::String (meter) + " at " + juce::String (kVuDb[i]) + " dB");
+                const auto db = layout::vu_tick_db[i], angle = layout::vu_tick_ang[i];
+                SCOPED_TRACE (juce::String (face.name) + " meter " + juce::String (meter) + " at " + juce::String (db) + " dB");
 
                 // Between the arc and the figures only the main ticks reach (radius ~310..318).
                 float inkOnTick = 1.0f;
@@ -359,7 +346,7 @@ TEST (Artwork, VuScalesPrintTheirTicksAtTheNeedleAngles)
                 {
                     for (float r = 310.0f; r <= 317.0f; r += 0.5f)
                     {
-                        const auto c = pixelAt (*face.image, polar (face.pivot, r, kVuAng[i] + da));
+                        const auto c = pixelAt (*face.image, polar (face.pivot, r, angle + da));
                         if (luma (c) < inkOnTick)
                         {
                             inkOnTick = luma (c);
@@ -368,11 +355,11 @@ TEST (Artwork, VuScalesPrintTheirTicksAtTheNeedleAngles)
                     }
                 }
 
-                const auto paperBefore = rayRange (*face.image, face.pivot, kVuAng[i] - 2.0f, 310.0f, 317.0f).first;
-                const auto paperAfter = rayRange (*face.image, face.pivot, kVuAng[i] + 2.0f, 310.0f, 317.0f).first;
+                const auto paperBefore = rayRange (*face.image, face.pivot, angle - 2.0f, 310.0f, 317.0f).first;
+                const auto paperAfter = rayRange (*face.image, face.pivot, angle + 2.0f, 310.0f, 317.0f).first;
                 EXPECT_LT (inkOnTick, std::min (paperBefore, paperAfter) - 0.2f);
 
-                if (kVuDb[i] > 0.0f)
+                if (db > 0.0f)
                 {
                     EXPECT_GT (tickColour.getFloatRed(), tickColour.getFloatGreen() + 0.2f) << "red zone above 0";
                 }
@@ -389,13 +376,13 @@ TEST (Artwork, LitLayersMatchTheWindowsAndThePanelBeneath)
     for (int meter = 0; meter < 2; ++meter)
     {
         SCOPED_TRACE (meter);
-        const auto window = kMeterWindow[meter];
+        const auto window = artRect (layout::kMeterWindow[(size_t) meter]);
         const auto face = loadResource (meter == 0 ? "face_lit0_png" : "face_lit1_png");
         const auto glass = loadResource (meter == 0 ? "glass0_png" : "glass1_png");
         const auto bloom = loadResource (meter == 0 ? "bloom0_png" : "bloom1_png");
-        const juce::Point<float> faceAt { 740.0f, window.getY() - 35.0f };
-        const juce::Point<float> glassAt { 745.0f, window.getY() - 25.0f };
-        const juce::Point<float> bloomAt { 660.0f, window.getY() - 115.0f };
+        const auto faceAt = artRect (layout::kFaceLit[(size_t) meter]).getPosition();
+        const auto glassAt = artRect (layout::kGlass[(size_t) meter]).getPosition();
+        const auto bloomAt = artRect (layout::kBloom[(size_t) meter]).getPosition();
 
         // The lit face covers the window and nothing outside it; on bare paper it is brighter
         // than the unlit face of the panel.
@@ -433,8 +420,8 @@ TEST (Artwork, LitLayersMatchTheWindowsAndThePanelBeneath)
 
     // The lamp: a bright jewel over the panel's dark one, its glow fading out inside the image.
     const auto lamp = loadResource ("lamp_on_png");
-    const juce::Point<float> jewel { 529.5f, 685.5f };
-    const auto litJewel = pixelAt (lamp, jewel - juce::Point<float> (308.0f, 464.0f));
+    const auto jewel = artPoint (layout::kLampCentre);
+    const auto litJewel = pixelAt (lamp, jewel - artRect (layout::kLamp).getPosition());
     EXPECT_GT (litJewel.getFloatAlpha(), 0.99f);
     EXPECT_GT (litJewel.getFloatRed(), 0.8f);
     EXPECT_LT (luma (pixelAt (panel, jewel)), 0.3f);
@@ -443,7 +430,7 @@ TEST (Artwork, LitLayersMatchTheWindowsAndThePanelBeneath)
 
     // The lit chassis is the panel's own scene: equal on the painted border, brighter at the tubes.
     const auto chassis = loadResource ("chassis_lit_png");
-    const juce::Point<float> origin { 330.0f, 1650.0f };
+    const auto origin = artRect (layout::kChassisLit).getPosition();
 
     for (auto p : { juce::Point<float> (345.0f, 1670.0f), juce::Point<float> (2000.0f, 1668.0f), juce::Point<float> (3450.0f, 2515.0f) })
     {
@@ -459,7 +446,7 @@ TEST (Artwork, LitLayersMatchTheWindowsAndThePanelBeneath)
     {
         for (int y = 1800; y < 2380; y += 7)
         {
-            litSum += luma (chassis.getPixelAt (x - 330, y - 1650));
+            litSum += luma (pixelAt (chassis, juce::Point<float> ((float) x, (float) y) - origin));
             darkSum += luma (panel.getPixelAt (x, y));
         }
     }
@@ -481,26 +468,26 @@ TEST (Artwork, PanelLegendsMarkTheDetentAngles)
         EXPECT_GT (onTick, std::max (before, after) + 0.25f) << "tick at " << angle;
     };
 
-    const juce::Point<float> inputKnobs[] { { 2049.643f, 505.353f }, { 2049.605f, 1259.795f } };
-    const juce::Point<float> thresholdKnobs[] { { 2579.141f, 506.252f }, { 2578.59f, 1261.473f } };
+    for (const auto& knob : layout::kKnobs)
+    {
+        SCOPED_TRACE (knob.id);
+        const auto centre = artPoint (knob.centre());
 
-    for (auto centre : inputKnobs)
-        for (int step = 0; step <= 20; ++step)
-            expectTickAt (centre, (float) (step - 10) * 14.9f - 90.0f, 178.0f, 188.0f, 7.0f);
-
-    for (auto centre : thresholdKnobs)
-        for (int i = 0; i <= 10; ++i)
-            expectTickAt (centre, 123.0f + (420.6f - 123.0f) * (float) i / 10.0f, 178.0f, 188.0f, 3.7f);
+        if (knob.stepped)
+            for (int step = 0; step < layout::kInputSteps; ++step)
+                expectTickAt (centre, layout::inputDetent (step), 178.0f, 188.0f, 7.0f);
+        else
+            for (int i = 0; i <= 10; ++i)
+                expectTickAt (centre, layout::kThresholdStart + (layout::kThresholdEnd - layout::kThresholdStart) * (float) i / 10.0f,
+                              178.0f, 188.0f, 3.7f);
+    }
 
     // Switch detents: a mark just outside each pointer's reach.
-    const float hitRadius[] { 135.0f, 135.0f, 105.0f, 105.0f, 100.0f, 85.0f };
-    int index = 0;
-
-    for (const auto& s : switches())
+    for (const auto& s : layout::kSwitches)
     {
-        const auto reach = 0.97f * hitRadius[index++];
+        SCOPED_TRACE (s.id);
 
-        for (auto angle : s.detents)
-            expectTickAt (s.centre, angle, reach + 5.0f, reach + 13.0f, 9.0f);
+        for (int i = 0; i < s.numDetents; ++i)
+            expectTickAt (artPoint (s.centre()), s.detents[i], s.pointerReach() + 5.0f, s.pointerReach() + 13.0f, 9.0f);
     }
 }

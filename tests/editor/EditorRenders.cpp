@@ -4,9 +4,11 @@
 
 using namespace orvtest;
 
-// Renders the whole window at 50 %, 100 % and 200 % with the unit off, warming up and on,
-// into renders/ beside the test binary's folder (build/renders), for looking at.
-TEST (EditorRenders, WholeWindowAtThreeSizesAndThreePowerStates)
+// Renders the whole window at 50 %, 70 % (the opening size), 100 % and 200 % with the unit off,
+// warming up and on, into renders/ beside the test binary's folder (build/renders), for
+// looking at. scripts/render-art.sh makes the same pictures, and the full-size faceplate,
+// without the test run.
+TEST (EditorRenders, WholeWindowAtFourSizesAndThreePowerStates)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                             .getParentDirectory().getParentDirectory().getChildFile ("renders");
@@ -15,7 +17,7 @@ TEST (EditorRenders, WholeWindowAtThreeSizesAndThreePowerStates)
     struct State { const char* name; bool power; float warmUp; int ticks; };
     const State states[] = { { "off", false, 0.0f, 120 }, { "warming", true, 0.45f, 40 }, { "on", true, 1.0f, 240 } };
 
-    for (const auto scale : { 0.5f, 1.0f, 2.0f })
+    for (const auto scale : { 0.5f, 0.7f, 1.0f, 2.0f })
     {
         for (const auto& state : states)
         {

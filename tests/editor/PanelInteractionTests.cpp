@@ -63,29 +63,91 @@ TEST_F (PanelInteraction, HasTheNineteenPartsInOrderWithTheirGeometry)
     for (size_t i = 0; i < 19; ++i)
         EXPECT_EQ (panel.parts[i].parameter->getParameterID(), juce::String (order[i]));
 
-    EXPECT_FLOAT_EQ (part ("inL").centreX, 2049.643f);
-    EXPECT_FLOAT_EQ (part ("thR").centreY, 1261.473f);
-    EXPECT_FLOAT_EQ (part ("metR").centreX, 1545.492f);
-    EXPECT_EQ (part ("metR").margin, 24);
-    EXPECT_EQ (part ("power").margin, 15);
-    EXPECT_FLOAT_EQ (part ("vuzR").hitRadius, 60.9f);
-    EXPECT_FLOAT_EQ (part ("dcL").hitRadius, 46.2f);
     EXPECT_EQ (part ("dcL").name, juce::String ("Left-Lat D.C. Threshold"));
-    EXPECT_EQ (part ("bplus").frames, &panel.brassFrames);
     EXPECT_EQ (panel.frontFrames.size(), 36u);
     EXPECT_EQ (panel.meterFrames.size(), 36u);
     EXPECT_EQ (panel.brassFrames.size(), 90u);
 
     // The stepped parts have one detent per position of their parameter.
-    EXPECT_EQ (part ("inR").detents.size(), 21);
-    EXPECT_EQ (part ("metL").detents.size(), 3);
-    EXPECT_EQ (part ("tcR").detents.size(), 6);
-    EXPECT_EQ (part ("agc").detents.size(), 2);
-    EXPECT_EQ (part ("power").detents.size(), 2);
+    for (auto& p : panel.parts)
+    {
+        if (p.stepped)
+        {
+            const auto& range = p.parameter->getNormalisableRange();
+            EXPECT_EQ (p.detents.size(), juce::roundToInt (range.end - range.start) + 1) << p.parameter->getParameterID();
+        }
+    }
 
-    // The power switch's box has the smaller margin: half-side 1.5 x 136.793 + 15 + 8.
-    EXPECT_FLOAT_EQ (part ("power").box().getWidth(), 2.0f * (1.5f * 136.793f + 15.0f + 8.0f));
-    EXPECT_FLOAT_EQ (part ("agc").box().getWidth(), 2.0f * (1.5f * 144.492f + 24.0f + 8.0f));
+    EXPECT_EQ (part ("inR").detents.size(), 21);
+    EXPECT_EQ (part ("tcR").detents.size(), 6);
+
+    // The power switch's box has the smaller margin: half-side 1.5 x pivot + 15 + 8.
+    EXPECT_EQ (part ("power").margin, 15);
+    EXPECT_EQ (part ("metR").margin, 24);
+    EXPECT_FLOAT_EQ (part ("power").box().getWidth(), 2.0f * (1.5f * part ("power").pivotX + 15.0f + 8.0f));
+    EXPECT_FLOAT_EQ (part ("agc").box().getWidth(), 2.0f * (1.5f * part ("agc").pivotX + 24.0f + 8.0f));
+}
+
+// The editor places its parts by the same table that the artwork is drawn from.
+TEST_F (PanelInteraction, PartsSitWhereTheLayoutPutsThem)
+{
+    for (const auto& k : layout::kKnobs)
+    {
+        SCOPED_TRACE (k.id);
+        const auto& p = part (k.id);
+        EXPECT_EQ (p.kind, PartKind::Knob);
+        EXPECT_EQ (p.name, juce::String (k.name));
+        EXPECT_EQ (p.centreX, k.centre().x);
+        EXPECT_EQ (p.centreY, k.centre().y);
+        EXPECT_EQ (p.imageX, k.imageX);
+        EXPECT_EQ (p.imageY, k.imageY);
+        EXPECT_EQ (p.pivotX, layout::kKnobPivot);
+        EXPECT_EQ (p.imageAngle, layout::kKnobImageAngle);
+        EXPECT_EQ (p.hitRadius, layout::kKnobHitRadius);
+        EXPECT_EQ (p.stepped, k.stepped);
+        EXPECT_EQ (p.image.getWidth(), layout::kKnobImageSize);
+        EXPECT_EQ (p.stepped ? p.detents[10] : p.sweepEnd, p.stepped ? layout::inputDetent (10) : layout::kThresholdEnd);
+    }
+
+    for (const auto& s : layout::kSwitches)
+    {
+        SCOPED_TRACE (s.id);
+        const auto& p = part (s.id);
+        EXPECT_EQ (p.kind, PartKind::Switch);
+        EXPECT_EQ (p.name, juce::String (s.name));
+        EXPECT_EQ (p.centreX, s.centre().x);
+        EXPECT_EQ (p.centreY, s.centre().y);
+        EXPECT_EQ (p.pivotX, s.pivotX);
+        EXPECT_EQ (p.pivotY, s.pivotY);
+        EXPECT_EQ (p.imageAngle, s.imageAngle);
+        EXPECT_EQ (p.hitRadius, s.hitRadius);
+        EXPECT_EQ (p.margin, s.margin);
+        EXPECT_EQ (p.image.getWidth(), s.imageSize);
+        EXPECT_EQ (p.shadow.getWidth(), s.shadowSize);
+        ASSERT_EQ (p.detents.size(), s.numDetents);
+
+        for (int i = 0; i < s.numDetents; ++i)
+            EXPECT_EQ (p.detents[i], s.detents[i]);
+    }
+
+    const std::vector<juce::Image>* frameLists[] { &panel.frontFrames, &panel.meterFrames, &panel.brassFrames };
+
+    for (const auto& t : layout::kTrims)
+    {
+        SCOPED_TRACE (t.id);
+        const auto& p = part (t.id);
+        EXPECT_EQ (p.kind, PartKind::Trim);
+        EXPECT_EQ (p.name, juce::String (t.name));
+        EXPECT_EQ (p.centreX, t.x);
+        EXPECT_EQ (p.centreY, t.y);
+        EXPECT_EQ (p.tileSize, t.tile);
+        EXPECT_EQ (p.phase, t.phase);
+        EXPECT_EQ (p.hitRadius, t.hitRadius());
+        EXPECT_EQ (p.frames, frameLists[t.sheet]);
+        EXPECT_EQ (p.frames->front().getWidth(), layout::kSheets[(size_t) t.sheet].side);
+    }
+
+    EXPECT_EQ (panel.artworkScale(), 1518.0f / (float) layout::kArtworkWidth);
 }
 
 TEST_F (PanelInteraction, TargetAnglesFollowTheValues)
