@@ -179,6 +179,8 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     {
         memo.inputSteps = settings.inputSteps;
         memo.inputTarget = inputGainTarget (settings.inputSteps);
+        memo.drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
+        memo.driveColour = 1.6 * memo.drive + 1.0;
     }
 
     const auto inputTarget = memo.inputTarget;
@@ -249,10 +251,10 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
 
     // 5. Even-order colour grows with gain reduction, drive, imbalance and low B+; the odd-order
     //    term is a soft compression.
-    const auto drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
+    const auto drive = memo.drive;
     const auto g18 = std::min (18.0, -grDb);
     const auto C = memo.colour;
-    const auto K = C * (((g18 * 0.08 + 1.0) * 0.05) * (1.6 * drive + 1.0)) * (4.0 * std::abs (balanceSmoothed) + 1.0);
+    const auto K = C * (((g18 * 0.08 + 1.0) * 0.05) * memo.driveColour) * (4.0 * std::abs (balanceSmoothed) + 1.0);
     const auto e = B / 10.0;
     const auto even = K * B * e + B;
     const auto q = memo.colourCapped * (0.25 * drive + memo.lowBplusOdd);

@@ -130,6 +130,7 @@ struct Channel final
 
         std::int64_t inputSteps = std::numeric_limits<std::int64_t>::min();
         double inputTarget = kNone;
+        double drive = kNone, driveColour = kNone;   // (inputSteps - 10) / 10 clamped, 1.6 drive + 1
 
         std::int64_t makeupKey = std::numeric_limits<std::int64_t>::min();   // inputSteps and makeupDb bits
         double makeupTarget = kNone;
