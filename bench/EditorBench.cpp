@@ -1,10 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-// Cost of one timer tick of the editor and the repaint it causes, at 100 % with the unit on
-// and warm, drawn with JUCE's software renderer into an image of the window's size.
+// Cost of one timer tick of the editor and the repaint it causes, with the unit on and warm,
+// drawn with JUCE's software renderer into an image of the window's size. The argument is the
+// window size in percent (70 opens by default; 100 is the base size).
+//
+// Goals, steady state: tick and repaint within 1 ms at 100 % and 3 ms at 200 %.
+// bench/compare-editor.sh runs this beside a build of an older commit, interleaved.
 namespace
 {
     // Collects the areas the editor asks to repaint, as a window's peer would.
@@ -29,9 +35,9 @@ namespace
 
     struct Rig
     {
-        Rig()
+        explicit Rig (int percent)
         {
-            processor.editorScale = 1.0f;
+            processor.editorScale = (float) percent / 100.0f;
             processor.meters.gainReductionDb[0] = 4.0f;
             processor.meters.gainReductionDb[1] = 6.0f;
             editor = std::make_unique<OrvEditor> (processor);
@@ -61,7 +67,7 @@ namespace
     // One tick, then the union of what it marked redrawn, clipped as a peer would clip it.
     void BM_EditorTickAndRepaint (benchmark::State& state)
     {
-        Rig rig;
+        Rig rig ((int) state.range (0));
         int64_t pixels = 0;
 
         for (auto _ : state)
@@ -73,7 +79,35 @@ namespace
             g.reduceClipRegion (rig.dirty.areas);
             rig.editor->paintEntireComponent (g, true);
 
-            pixels += rig.dirty.areas.getBounds().getWidth() * (int64_t) rig.dirty.areas.getBounds().getHeight();
+            for (const auto& r : rig.dirty.areas)
+                pixels += r.getWidth() * (int64_t) r.getHeight();
+        }
+
+        state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+    }
+
+    // The same with both needles swinging: the reduction follows a slow wave, as music would.
+    void BM_EditorTickAndRepaintMovingMeters (benchmark::State& state)
+    {
+        Rig rig ((int) state.range (0));
+        int64_t pixels = 0;
+        float phase = 0.0f;
+
+        for (auto _ : state)
+        {
+            phase += 2.0f * juce::MathConstants<float>::pi * 0.7f / 60.0f;
+            rig.processor.meters.gainReductionDb[0] = 6.0f + 6.0f * std::sin (phase);
+            rig.processor.meters.gainReductionDb[1] = 6.0f + 6.0f * std::cos (1.3f * phase);
+
+            rig.dirty.areas.clear();
+            rig.editor->timerCallback();
+
+            juce::Graphics g (rig.frame);
+            g.reduceClipRegion (rig.dirty.areas);
+            rig.editor->paintEntireComponent (g, true);
+
+            for (const auto& r : rig.dirty.areas)
+                pixels += r.getWidth() * (int64_t) r.getHeight();
         }
 
         state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
@@ -82,7 +116,7 @@ namespace
     // The tick alone: springs, needles, lights and the areas they mark, no drawing.
     void BM_EditorTickOnly (benchmark::State& state)
     {
-        Rig rig;
+        Rig rig ((int) state.range (0));
 
         for (auto _ : state)
         {
@@ -96,7 +130,7 @@ namespace
     // once the caches exist).
     void BM_EditorFullPaint (benchmark::State& state)
     {
-        Rig rig;
+        Rig rig ((int) state.range (0));
 
         for (auto _ : state)
         {
@@ -106,6 +140,7 @@ namespace
     }
 }
 
-BENCHMARK (BM_EditorTickAndRepaint)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorTickOnly)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_EditorFullPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickAndRepaint)->Arg (50)->Arg (70)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickAndRepaintMovingMeters)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTickOnly)->Arg (100)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorFullPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);

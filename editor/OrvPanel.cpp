@@ -233,11 +233,7 @@ OrvPanel::~OrvPanel()
 {
     // A window closed while a part is held never sees the release: close the gestures that
     // the press opened, or the host would keep those parameters "being edited".
-    if (activePart != nullptr)
-    {
-        endGestures (*activePart);
-        activePart = nullptr;
-    }
+    releaseHeldPart();
 }
 
 //==============================================================================
@@ -304,26 +300,42 @@ void OrvPanel::resized()
 }
 
 //==============================================================================
-void OrvPanel::beginGestures (Part& part)
+juce::RangedAudioParameter* OrvPanel::beginGestures (Part& part)
 {
-    part.parameter->beginChangeGesture();
+    // Counted per parameter: a part or partner already in a gesture (held by the mouse, or
+    // in a program change) keeps that one gesture, and this edit goes inside it.
+    processor.gestures.begin (*part.parameter);
+    auto* partner = partnerOf (part);
 
-    if (auto* partner = partnerOf (part))
-    {
-        partner->beginChangeGesture();
-        partnerInGesture = partner;
-    }
+    if (partner != nullptr)
+        processor.gestures.begin (*partner);
+
+    return partner;
 }
 
-void OrvPanel::endGestures (Part& part)
+void OrvPanel::endGestures (Part& part, juce::RangedAudioParameter* partner)
 {
-    part.parameter->endChangeGesture();
+    processor.gestures.end (*part.parameter);
 
-    if (partnerInGesture != nullptr)
-    {
-        partnerInGesture->endChangeGesture();
-        partnerInGesture = nullptr;
-    }
+    if (partner != nullptr)
+        processor.gestures.end (*partner);
+}
+
+bool OrvPanel::heldBy (const juce::MouseInputSource& source) const
+{
+    // Compared as sources, not by index: a finger, a pen and the mouse may share an index.
+    return activeSource.has_value() && *activeSource == source;
+}
+
+void OrvPanel::releaseHeldPart()
+{
+    if (activePart == nullptr)
+        return;
+
+    endGestures (*activePart, partnerInGesture);
+    partnerInGesture = nullptr;
+    activePart = nullptr;
+    activeSource.reset();
 }
 
 void OrvPanel::mouseMove (const juce::MouseEvent& e)
@@ -334,22 +346,33 @@ void OrvPanel::mouseMove (const juce::MouseEvent& e)
 
 void OrvPanel::mouseDown (const juce::MouseEvent& e)
 {
+    // One part is held at a time. A press by another pointer (a second finger or a pen) while
+    // it is held does nothing; a new press by the holding pointer means its release was lost.
+    if (activePart != nullptr)
+    {
+        if (! heldBy (e.source))
+            return;
+
+        releaseHeldPart();
+    }
+
     auto* part = partAt (e.position / artworkScale());
 
     if (part == nullptr)
         return;
 
     activePart = part;
+    activeSource = e.source;
     dragStartValue = part->realValue();
     dragMoved = false;
 
-    beginGestures (*part);
+    partnerInGesture = beginGestures (*part);
     repaintArtwork (part->box().expanded (300.0f));
 }
 
 void OrvPanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (activePart == nullptr)
+    if (activePart == nullptr || ! heldBy (e.source))
         return;
 
     auto& part = *activePart;
@@ -373,7 +396,7 @@ void OrvPanel::mouseDrag (const juce::MouseEvent& e)
 
 void OrvPanel::mouseUp (const juce::MouseEvent& e)
 {
-    if (activePart == nullptr)
+    if (activePart == nullptr || ! heldBy (e.source))
         return;
 
     auto& part = *activePart;
@@ -387,8 +410,7 @@ void OrvPanel::mouseUp (const juce::MouseEvent& e)
         setValue (part, v + 1.0f > (float) (part.detents.size() - 1) ? 0.0f : v + 1.0f);
     }
 
-    endGestures (part);
-    activePart = nullptr;
+    releaseHeldPart();
 }
 
 void OrvPanel::mouseDoubleClick (const juce::MouseEvent& e)
@@ -398,12 +420,9 @@ void OrvPanel::mouseDoubleClick (const juce::MouseEvent& e)
     if (part == nullptr)
         return;
 
-    // The press's partner, if a part is still held, keeps its own gesture.
-    const juce::ScopedValueSetter<juce::RangedAudioParameter*> keepPressPartner (partnerInGesture, nullptr);
-
-    beginGestures (*part);
+    auto* partner = beginGestures (*part);
     setValue (*part, part->parameter->convertFrom0to1 (part->parameter->getDefaultValue()));
-    endGestures (*part);
+    endGestures (*part, partner);
 }
 
 void OrvPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -421,9 +440,7 @@ void OrvPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
     if (std::abs (d) < 0.0001f)
         return;
 
-    const juce::ScopedValueSetter<juce::RangedAudioParameter*> keepPressPartner (partnerInGesture, nullptr);
-
-    beginGestures (*part);
+    auto* partner = beginGestures (*part);
 
     const auto v = part->realValue();
 
@@ -438,5 +455,5 @@ void OrvPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         setValue (*part, v + (range.end - range.start) * d * 0.25f * fine);
     }
 
-    endGestures (*part);
+    endGestures (*part, partner);
 }

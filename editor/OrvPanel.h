@@ -7,9 +7,23 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class OrvProcessor;
+
+//==============================================================================
+/** An image made at device resolution, with the whole device pixel where its top-left corner
+    lands, so that drawing it is a plain copy and blend. */
+struct DeviceImage
+{
+    juce::Image image;
+    juce::Point<int> origin;
+    const void* source = nullptr;   // the pixel data it was made from
+    float scale = -1.0f;            // device pixels per artwork pixel it was made at
+    float angle = 0.0f;             // parts: the angle it shows
+    int generation = -1;            // parts: which set of scaled sources it was made from
+};
 
 //==============================================================================
 enum class PartKind : int
@@ -53,6 +67,10 @@ struct Part
     juce::Image scaledStatic;
     juce::Image scaledImage;
     float cachedScale = -1.0f;
+    juce::Image scaledShadow;               // Switch: its shadow at device resolution
+    std::vector<juce::Image> scaledFrames;  // Trim: frames at device resolution, made as needed
+    int cacheGeneration = 0;                // counts remakes of the scaled sources
+    DeviceImage drawn;                      // the whole part as last drawn, at device resolution
     std::vector<juce::Image>* frames = nullptr;
     int tileSize = 0;
     float phase = 0.0f;
@@ -95,6 +113,9 @@ public:
     /** The part whose hit circle holds the artwork point, nearest first, or nullptr. */
     Part* partAt (juce::Point<float> artworkPoint);
 
+    /** Forgets every device-resolution image, so that the next paint makes them afresh. */
+    void dropCaches();
+
     /** Repaints an artwork rectangle, rounded outward and grown by 2 px. */
     void repaintArtwork (juce::Rectangle<float> artworkArea);
 
@@ -131,9 +152,30 @@ public:
     juce::Rectangle<float> tooltipArea;
     std::uint64_t flickerState = 11;
 
+    // Device-resolution copies of the light layers: lit faces, glasses, blooms, lamp.
+    enum LightLayer { upperFace, lowerFace, upperGlass, lowerGlass, upperBloom, lowerBloom, lamp, numLightLayers };
+    std::array<DeviceImage, numLightLayers> layerCaches;
+
+    std::optional<juce::MouseInputSource> activeSource;   // the pointer that holds activePart
+
 private:
-    void beginGestures (Part&);
-    void endGestures (Part&);
+    /** Brings a part's device-resolution sources up to date. */
+    void updatePartSources (Part&, float deviceScale);
+
+    /** Brings a part's device-resolution sources and its drawn image up to date. */
+    const DeviceImage& partImage (Part&, float deviceScale);
+
+    /** Renders a part through t from its device-resolution sources. */
+    void renderPart (juce::Graphics&, Part&, const juce::AffineTransform& t);
+
+    /** Opens the part's gesture and, with link on, its partner's; returns that partner. */
+    juce::RangedAudioParameter* beginGestures (Part&);
+    void endGestures (Part&, juce::RangedAudioParameter* partner);
+
+    /** Ends the held part's gestures and lets it go. */
+    void releaseHeldPart();
+
+    bool heldBy (const juce::MouseInputSource&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvPanel)
 };

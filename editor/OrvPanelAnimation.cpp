@@ -20,6 +20,22 @@ namespace
     const std::array<juce::Rectangle<float>, 2> kNeedleWindows { { { 650.0f, 160.0f, 690.0f, 520.0f },
                                                                    { 650.0f, 912.5f, 690.0f, 520.0f } } };
 
+    // Where a needle at the given angle (degrees, mechanical zero included) is drawn: its stroke
+    // and shadow, with room for their width and edge, within the window they are clipped to.
+    juce::Rectangle<float> needleExtent (size_t meter, float angle)
+    {
+        const auto theta = angle * (juce::MathConstants<float>::pi / 180.0f);
+        const auto direction = juce::Point<float> (std::cos (theta), std::sin (theta));
+        const auto pivot = layout::toJuce (layout::kMeterPivot[meter]);
+        const auto inner = pivot + direction * layout::kNeedleInner;
+        const auto outer = pivot + direction * layout::kNeedleOuter;
+        const juce::Point<float> shadow { 3.75f, 5.0f };
+
+        return juce::Rectangle<float> (inner, outer).getUnion (juce::Rectangle<float> (inner + shadow, outer + shadow))
+                   .expanded (6.0f)
+                   .getIntersection (layout::toJuce (layout::kMeterWindow[meter]).expanded (4.0f));
+    }
+
     float smoothing (float dt, float tau)
     {
         return 1.0f - std::exp (-dt / tau);
@@ -120,12 +136,13 @@ void OrvPanel::tick (float dt)
     if (std::abs (glow - previousGlow) > 1.0e-4f)
         repaintArtwork (kChassisArea);
 
-    // 6. Lamp and meter faces.
+    // 6. Lamp and meter faces. The lamp shimmers on every tick while lit; the faces, blooms and
+    //    glasses change only with the power level, so they repaint only while it moves.
     if (std::abs (powerLevel - previousPower) > 1.0e-4f || powerLevel > 0.01f)
-    {
         repaintArtwork (kLampArea);
+
+    if (powerLevel != previousPower)
         repaintArtwork (kMeterFacesArea);
-    }
 
     // 7. VU needles.
     const std::array<float, 2> reduction { { meters.gainReductionDb[0].load(), meters.gainReductionDb[1].load() } };
@@ -157,11 +174,25 @@ void OrvPanel::tick (float dt)
 
         const auto z = mech[i] * 3.0f;
 
-        if (std::abs (needleAngle[i] - drawnNeedle[i]) > 0.003f || z != drawnZero[i] || powerLevel > 0.01f)
+        // A moved needle repaints where it was and where it is now, not its whole window.
+        if (std::abs (needleAngle[i] - drawnNeedle[i]) > 0.003f || z != drawnZero[i])
         {
+            const auto neverDrawn = drawnNeedle[i] < -900.0f;
+            const auto before = needleExtent (i, drawnNeedle[i] + drawnZero[i]);
+
             drawnNeedle[i] = needleAngle[i];
             drawnZero[i] = z;
-            repaintArtwork (kNeedleWindows[i]);
+
+            if (neverDrawn)
+            {
+                repaintArtwork (kNeedleWindows[i]);
+            }
+            else
+            {
+                for (const auto& area : { before, needleExtent (i, needleAngle[i] + z) })
+                    if (! area.isEmpty())
+                        repaintArtwork (area);
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "OrvPanel.h"
 
+#include "DeviceImage.h"
 #include "JuceCompat.h"
 #include "PluginProcessor.h"
 
@@ -21,6 +22,59 @@ namespace
         juce::Point<float> pivot;
     };
 
+    // A copy of the source at the given scale, each pixel the area average of what it covers.
+    juce::Image makeScaledCopy (const juce::Image& source, float scale)
+    {
+        if (! source.isValid())
+            return juce::Image (juce::Image::ARGB, 1, 1, true);
+
+        const auto w = juce::jmax (1, juce::roundToInt ((float) source.getWidth() * scale));
+        const auto h = juce::jmax (1, juce::roundToInt ((float) source.getHeight() * scale));
+        return orv::areaAveraged (source, w, h, (float) w / (float) source.getWidth(), (float) h / (float) source.getHeight());
+    }
+
+    // A layer whose pixels cover one artwork pixel each from (x, y), made on the device grid at
+    // its exact place (d device pixels per artwork pixel); its edges carry their partial cover.
+    void updateLayer (DeviceImage& cache, const juce::Image& source, float x, float y, float d)
+    {
+        const juce::ImagePixelData* pixels = source.isValid() ? source.getPixelData() : nullptr;
+
+        if (cache.source == pixels && cache.scale == d && (cache.image.isValid() || pixels == nullptr))
+            return;
+
+        cache = {};
+        cache.source = pixels;
+        cache.scale = d;
+
+        if (pixels == nullptr)
+            return;
+
+        const auto x0 = x * d, y0 = y * d;
+        const auto left = (int) std::floor (x0), top = (int) std::floor (y0);
+        const auto right = (int) std::ceil ((x + (float) source.getWidth()) * d);
+        const auto bottom = (int) std::ceil ((y + (float) source.getHeight()) * d);
+
+        cache.image = orv::areaAveraged (source, right - left, bottom - top, d, d, x0 - (float) left, y0 - (float) top);
+        cache.origin = { left, top };
+    }
+
+    // One cache pixel onto one device pixel: a copy and blend, no resampling.
+    void blit (juce::Graphics& g, const DeviceImage& cache, float ps)
+    {
+        if (cache.image.isValid())
+            g.drawImageTransformed (cache.image, juce::AffineTransform::translation ((float) cache.origin.x, (float) cache.origin.y)
+                                                     .scaled (1.0f / ps));
+    }
+
+    // Draws a device-resolution copy where the transform t would have put its full-size source.
+    void drawCopy (juce::Graphics& g, const juce::Image& copy, const juce::Image& source, const juce::AffineTransform& t)
+    {
+        if (copy.isValid() && source.isValid())
+            g.drawImageTransformed (copy, juce::AffineTransform::scale ((float) source.getWidth() / (float) copy.getWidth(),
+                                                                        (float) source.getHeight() / (float) copy.getHeight())
+                                              .followedBy (t));
+    }
+
     const std::array<Meter, 2> kMeters { { { { 755.0f, 285.0f, 475.0f, 286.25f }, { 989.25f, 685.5f } },
                                            { { 755.0f, 1037.5f, 475.0f, 286.25f }, { 989.25f, 1438.0f } } } };
 }
@@ -29,27 +83,23 @@ namespace
 void OrvPanel::paint (juce::Graphics& g)
 {
     const auto k = artworkScale();
-    const auto artwork = juce::AffineTransform::scale (k);
     const auto ps = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto d = k * ps;   // device pixels per artwork pixel
     const auto pw = juce::jmax (1, juce::roundToInt ((float) getWidth() * ps));
     const auto ph = juce::jmax (1, juce::roundToInt ((float) getHeight() * ps));
 
-    // 1. The photograph, resampled once per device size and then copied one to one.
+    // 1. The photograph, area-averaged once per device size and then copied one to one.
     if (! panelCache.isValid() || panelCache.getWidth() != pw || panelCache.getHeight() != ph)
-    {
-        panelCache = juce::Image (juce::Image::RGB, pw, ph, false);
-        juce::Graphics cg (panelCache);
-        cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        cg.drawImageTransformed (panelImage, juce::AffineTransform::scale ((float) pw / kArtworkWidth, (float) ph / kArtworkHeight));
-    }
+        panelCache = orv::areaAveraged (panelImage, pw, ph, (float) pw / kArtworkWidth, (float) ph / kArtworkHeight);
 
     g.drawImageTransformed (panelCache, juce::AffineTransform::scale (1.0f / ps));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    auto drawLayer = [&g, &artwork] (const juce::Image& image, float x, float y, float opacity)
+    auto drawLayer = [&] (LightLayer layer, const juce::Image& image, float x, float y, float opacity)
     {
+        updateLayer (layerCaches[(size_t) layer], image, x, y, d);
         g.setOpacity (opacity);
-        g.drawImageTransformed (image, juce::AffineTransform::translation (x, y).followedBy (artwork));
+        blit (g, layerCaches[(size_t) layer], ps);
     };
 
     // 2. The lit chassis, through its own device-resolution cache at whole device pixels.
@@ -61,12 +111,7 @@ void OrvPanel::paint (juce::Graphics& g)
         const auto ch = juce::jmax (1, juce::roundToInt (sy * 880.0f));
 
         if (! chassisCache.isValid() || chassisCache.getWidth() != cw || chassisCache.getHeight() != ch)
-        {
-            chassisCache = juce::Image (juce::Image::RGB, cw, ch, false);
-            juce::Graphics cg (chassisCache);
-            cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            cg.drawImageTransformed (chassisLit, juce::AffineTransform::scale ((float) cw / 3135.0f, (float) ch / 880.0f));
-        }
+            chassisCache = orv::areaAveraged (chassisLit, cw, ch, (float) cw / 3135.0f, (float) ch / 880.0f);
 
         g.setOpacity (glow);
         g.drawImageTransformed (chassisCache, juce::AffineTransform::translation (std::round (sx * 330.0f), std::round (sy * 1650.0f))
@@ -79,8 +124,8 @@ void OrvPanel::paint (juce::Graphics& g)
     // 3. Lit meter faces.
     if (lit)
     {
-        drawLayer (faceLit[0], 740.0f, 250.0f, powerLevel);
-        drawLayer (faceLit[1], 740.0f, 1002.0f, powerLevel);
+        drawLayer (upperFace, faceLit[0], 740.0f, 250.0f, powerLevel);
+        drawLayer (lowerFace, faceLit[1], 740.0f, 1002.0f, powerLevel);
     }
 
     g.setOpacity (1.0f);
@@ -112,26 +157,28 @@ void OrvPanel::paint (juce::Graphics& g)
     }
 
     // 5. Glasses, blooms and the pilot lamp.
-    drawLayer (glass[0], 745.0f, 260.0f, 1.0f);
+    drawLayer (upperGlass, glass[0], 745.0f, 260.0f, 1.0f);
 
     if (lit)
     {
-        drawLayer (bloom[0], 660.0f, 170.0f, 0.78f * powerLevel);
+        drawLayer (upperBloom, bloom[0], 660.0f, 170.0f, 0.78f * powerLevel);
         g.setOpacity (1.0f);
     }
 
-    drawLayer (glass[1], 745.0f, 1012.0f, 1.0f);
+    drawLayer (lowerGlass, glass[1], 745.0f, 1012.0f, 1.0f);
 
     if (lit)
     {
-        drawLayer (bloom[1], 660.0f, 922.0f, 0.78f * powerLevel);
+        drawLayer (lowerBloom, bloom[1], 660.0f, 922.0f, 0.78f * powerLevel);
         g.setOpacity (1.0f);
 
-        drawLayer (lampOn, 308.0f, 464.0f, juce::jmin (powerLevel * flicker, 1.0f));
+        drawLayer (lamp, lampOn, 308.0f, 464.0f, juce::jmin (powerLevel * flicker, 1.0f));
         g.setOpacity (1.0f);
     }
 
     // 6. The parts whose box meets the area being painted.
+    const auto artwork = juce::AffineTransform::scale (k);
+
     for (auto& part : parts)
     {
         const auto box = (part.box() * k).getSmallestIntegerContainer();
@@ -166,54 +213,134 @@ void OrvPanel::paint (juce::Graphics& g)
     }
 }
 
+void OrvPanel::dropCaches()
+{
+    panelCache = {};
+    chassisCache = {};
+    layerCaches = {};
+
+    for (auto& part : parts)
+    {
+        part.scaledStatic = {};
+        part.scaledImage = {};
+        part.scaledShadow = {};
+        part.scaledFrames.clear();
+        part.cachedScale = -1.0f;
+        part.drawn = {};
+    }
+}
+
 //==============================================================================
 void OrvPanel::drawPart (juce::Graphics& g, Part& part, const juce::AffineTransform& t)
 {
-    const auto k = artworkScale();
-    const auto r = radians (part.angle - part.imageAngle);
+    // t is the artwork transform, a uniform scale; the part comes from its device-resolution
+    // image, remade only when its angle or the scale changed.
+    const auto ps = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto d = t.mat00 * ps;
 
-    auto makeScaledCopy = [] (const juce::Image& source, float scale)
+    // A part on its way to a new angle shows each angle once: drawing it straight from its
+    // device-resolution sources costs less than rendering an image of it and copying that.
+    const auto moving = part.angle != part.targetAngle() || part.velocity != 0.0f;
+
+    if (moving && part.drawn.angle != part.angle)
     {
-        if (! source.isValid())
-            return juce::Image (juce::Image::ARGB, 1, 1, true);
+        updatePartSources (part, d);
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / ps));   // the sources are in device pixels
+        renderPart (g, part, t.scaled (ps));
+        return;
+    }
 
-        const auto w = juce::jmax (1, juce::roundToInt ((float) source.getWidth() * scale));
-        const auto h = juce::jmax (1, juce::roundToInt ((float) source.getHeight() * scale));
+    blit (g, partImage (part, d), ps);
+}
 
-        juce::Image copy (juce::Image::ARGB, w, h, true);
-        juce::Graphics cg (copy);
-        cg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        cg.drawImageTransformed (source, juce::AffineTransform::scale ((float) w / (float) source.getWidth(),
-                                                                       (float) h / (float) source.getHeight()));
-        return copy;
-    };
+void OrvPanel::updatePartSources (Part& part, float d)
+{
+    // The sources at device resolution, made again whenever the device scale moves.
+    switch (part.kind)
+    {
+        case PartKind::Knob:
+        case PartKind::Switch:
+        {
+            const auto q = part.pivotX > 0.0f ? (float) part.image.getWidth() / (2.0f * part.pivotX) : 0.0f;
+            const auto s = q > 0.0f ? d / q : d;
+
+            if (std::abs (part.cachedScale - s) > 0.0001f)
+            {
+                part.scaledImage = makeScaledCopy (part.image, s);
+
+                if (part.kind == PartKind::Knob)
+                    part.scaledStatic = makeScaledCopy (part.staticImage, s);
+                else
+                    part.scaledShadow = makeScaledCopy (part.shadow, d);   // one shadow pixel per artwork pixel
+
+                part.cachedScale = s;
+                ++part.cacheGeneration;
+            }
+
+            break;
+        }
+
+        case PartKind::Trim:
+        {
+            const auto n = part.frames != nullptr ? part.frames->size() : 0;
+            const auto fw = n > 0 ? (float) part.frames->front().getWidth() : 0.0f;
+            const auto s = fw > 0.0f ? d * (float) part.tileSize / fw : d;
+
+            if (std::abs (part.cachedScale - s) > 0.0001f || part.scaledFrames.size() != n)
+            {
+                part.scaledFrames.assign (n, {});   // each frame is made when first shown
+                part.cachedScale = s;
+                ++part.cacheGeneration;
+            }
+
+            break;
+        }
+    }
+
+}
+
+const DeviceImage& OrvPanel::partImage (Part& part, float d)
+{
+    updatePartSources (part, d);
+    auto& drawn = part.drawn;
+
+    if (drawn.scale == d && drawn.angle == part.angle && drawn.generation == part.cacheGeneration)
+        return drawn;
+
+    const auto box = (part.box() * d).getSmallestIntegerContainer();
+    drawn = {};
+    drawn.image = juce::Image (juce::Image::ARGB, juce::jmax (1, box.getWidth()), juce::jmax (1, box.getHeight()), true);
+    drawn.origin = box.getPosition();
+    drawn.scale = d;
+    drawn.angle = part.angle;
+    drawn.generation = part.cacheGeneration;
+
+    juce::Graphics cg (drawn.image);
+    renderPart (cg, part, juce::AffineTransform::scale (d).translated ((float) -box.getX(), (float) -box.getY()));
+    return drawn;
+}
+
+void OrvPanel::renderPart (juce::Graphics& g, Part& part, const juce::AffineTransform& t)
+{
+    const auto r = radians (part.angle - part.imageAngle);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     switch (part.kind)
     {
         case PartKind::Knob:
         {
-            const auto ps = g.getInternalContext().getPhysicalPixelScaleFactor();
-            const auto q = (float) part.image.getWidth() / (2.0f * part.pivotX);
-            const auto s = q > 0.0f ? ps * k / q : ps * k;
-
-            if (std::abs (part.cachedScale - s) > 0.0001f)
-            {
-                part.scaledStatic = makeScaledCopy (part.staticImage, s);
-                part.scaledImage = makeScaledCopy (part.image, s);
-                part.cachedScale = s;
-            }
-
+            // The sources are already at device size: the static layer is only placed, the
+            // rotating one only turned.
             const auto w = (float) part.scaledStatic.getWidth();
             const auto h = (float) part.scaledStatic.getHeight();
-            const auto centre = juce::Point<float> (part.centreX * k, part.centreY * k);
+            const auto centre = juce::Point<float> (part.centreX, part.centreY).transformedBy (t);
 
-            if (part.scaledStatic.isValid())
-                g.drawImageTransformed (part.scaledStatic, juce::AffineTransform::scale (1.0f / ps)
-                                                               .translated (centre.x - w / (2.0f * ps), centre.y - h / (2.0f * ps)));
+            if (part.staticImage.isValid() && part.scaledStatic.isValid())
+                g.drawImageTransformed (part.scaledStatic, juce::AffineTransform::translation (centre.x - w / 2.0f, centre.y - h / 2.0f));
 
-            if (part.scaledImage.isValid())
+            if (part.image.isValid() && part.scaledImage.isValid())
                 g.drawImageTransformed (part.scaledImage, juce::AffineTransform::translation (-w / 2.0f, -h / 2.0f)
-                                                              .scaled (1.0f / ps)
                                                               .rotated (r)
                                                               .translated (centre));
             break;
@@ -224,18 +351,19 @@ void OrvPanel::drawPart (juce::Graphics& g, Part& part, const juce::AffineTransf
             const auto q = part.pivotX > 0.0f ? (float) part.image.getWidth() / (2.0f * part.pivotX) : 0.0f;
             const auto margin = (float) part.margin;
 
-            if (part.shadow.isValid())
-                g.drawImageTransformed (part.shadow, juce::AffineTransform::translation (-(part.pivotX + margin), -(part.pivotY + margin))
-                                                         .rotated (r)
-                                                         .translated (part.centreX + 3.0f, part.centreY + 5.0f)
-                                                         .followedBy (t));
+            drawCopy (g, part.scaledShadow, part.shadow,
+                      juce::AffineTransform::translation (-(part.pivotX + margin), -(part.pivotY + margin))
+                          .rotated (r)
+                          .translated (part.centreX + 3.0f, part.centreY + 5.0f)
+                          .followedBy (t));
 
-            if (part.image.isValid() && q > 0.0f)
-                g.drawImageTransformed (part.image, juce::AffineTransform::translation (-part.pivotX * q, -part.pivotY * q)
-                                                        .scaled (1.0f / q)
-                                                        .rotated (r)
-                                                        .translated (part.centreX, part.centreY)
-                                                        .followedBy (t));
+            if (q > 0.0f)
+                drawCopy (g, part.scaledImage, part.image,
+                          juce::AffineTransform::translation (-part.pivotX * q, -part.pivotY * q)
+                              .scaled (1.0f / q)
+                              .rotated (r)
+                              .translated (part.centreX, part.centreY)
+                              .followedBy (t));
             break;
         }
 
@@ -261,14 +389,19 @@ void OrvPanel::drawPart (juce::Graphics& g, Part& part, const juce::AffineTransf
             // slot at the wanted angle.
             auto drawFrame = [&] (int j)
             {
-                g.drawImageTransformed (frames[(size_t) (j % n)], juce::AffineTransform::translation (-fw / 2.0f, -fw / 2.0f)
-                                                                      .rotated (radians (wrapped - (float) j * step))
-                                                                    .scaled (sc)
-                                                                    .translated (part.centreX, part.centreY)
-                                                                    .followedBy (t));
+                const auto index = (size_t) (j % n);
+                auto& copy = part.scaledFrames[index];
+
+                if (! copy.isValid())
+                    copy = makeScaledCopy (frames[index], part.cachedScale);
+
+                drawCopy (g, copy, frames[index], juce::AffineTransform::translation (-fw / 2.0f, -fw / 2.0f)
+                                                      .rotated (radians (wrapped - (float) j * step))
+                                                      .scaled (sc)
+                                                      .translated (part.centreX, part.centreY)
+                                                      .followedBy (t));
             };
 
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
             g.setOpacity (1.0f);
             drawFrame (i);
 

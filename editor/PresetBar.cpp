@@ -1,5 +1,6 @@
 #include "PresetBar.h"
 
+#include "DeviceImage.h"
 #include "EditorColours.h"
 #include "FactoryPrograms.h"
 #include "JuceCompat.h"
@@ -77,7 +78,27 @@ PresetBar::PresetBar (OrvProcessor& p, TanMenuLookAndFeel& lf)
     shownProgram = (float) processor.getCurrentProgram();
 }
 
-PresetBar::~PresetBar() = default;
+PresetBar::~PresetBar()
+{
+    closeMenu();
+}
+
+void PresetBar::closeMenu()
+{
+    // The open menu's windows draw with the editor's look-and-feel, which goes with the editor:
+    // dismiss the menu first (its callback then sees no choice) and let go of the look-and-feel.
+    // Menus of other windows are left alone.
+    auto usesOurLook = [this] (juce::Component* c) { return c != nullptr && &c->getLookAndFeel() == &menuLookAndFeel; };
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); usesOurLook (c) && c->isCurrentlyModal (false))
+            c->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); usesOurLook (c))
+            c->setLookAndFeel (nullptr);
+}
 
 //==============================================================================
 void PresetBar::tick (float dt, float power)
@@ -179,11 +200,11 @@ void PresetBar::toggleParameter (const juce::String& parameterID)
 {
     if (auto* param = processor.parameterState.getParameter (parameterID))
     {
-        param->beginChangeGesture();
+        processor.gestures.begin (*param);
         const auto v = param->getValue() > 0.5f ? 0.0f : 1.0f;
         param->setValue (v);
         param->sendValueChangedMessageToListeners (v);
-        param->endChangeGesture();
+        processor.gestures.end (*param);
     }
 }
 
@@ -555,8 +576,14 @@ void PresetBar::paint (juce::Graphics& g)
 
     if (wear.isValid())
     {
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImageTransformed (wear, juce::AffineTransform::scale ((float) getWidth() / (float) wear.getWidth(),
-                                                                    (float) getHeight() / (float) wear.getHeight()));
+        // Area-averaged once per device size, then copied one to one while the drum rolls.
+        const auto ps = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto w = juce::jmax (1, juce::roundToInt ((float) getWidth() * ps));
+        const auto h = juce::jmax (1, juce::roundToInt ((float) getHeight() * ps));
+
+        if (wearCache.getWidth() != w || wearCache.getHeight() != h)
+            wearCache = orv::areaAveraged (wear, w, h, (float) w / (float) wear.getWidth(), (float) h / (float) wear.getHeight());
+
+        g.drawImageTransformed (wearCache, juce::AffineTransform::scale (1.0f / ps));
     }
 }

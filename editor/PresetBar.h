@@ -28,6 +28,9 @@ public:
     /** Shows the program menu against the display window; it returns at once. */
     void openMenu();
 
+    /** Dismisses the program menu if it is open. */
+    void closeMenu();
+
     /** Loads a program and tells the host that the program changed. */
     void selectProgram (int index);
 
@@ -55,6 +58,8 @@ public:
     int pressed = 0;              // -1 left arrow, +1 right arrow, 2 link, 3 sidechain, 0 none
     bool linkLit = false;
     bool scLit = false;
+
+    juce::Image wearCache;        // the wear overlay at device resolution
 
 private:
     void toggleParameter (const juce::String& parameterID);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Channel.h"
+#include "ParameterGestures.h"
 
 //==============================================================================
 /** What the engine publishes once per processed block for the editor's meters. Each value is
@@ -66,6 +67,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState parameterState;
     MeterBlock meters;
+    ParameterGestures gestures;   // one change gesture per parameter towards the host
     float editorScale = 0.7f;   // editor width / 1518, written by the editor on every resize
 
     // The audio path below is used by the constructor, prepareToPlay and processBlock only.

@@ -183,9 +183,10 @@ void OrvProcessor::setCurrentProgram (int index)
     {
         if (auto* p = parameterState.getParameter (v.id))
         {
-            p->beginChangeGesture();
+            // A part held on the faceplate keeps its one gesture; this write goes inside it.
+            gestures.begin (*p);
             p->setValueNotifyingHost (p->convertTo0to1 (v.value));
-            p->endChangeGesture();
+            gestures.end (*p);
         }
     }
 }

@@ -69,13 +69,16 @@ Canvas renderGlass (int meter)
                                                  + 0.26f * std::exp (-std::max (bottom, 0.0f) / 9.0f)
                                                  + 0.10f * std::exp (-std::max (top, 0.0f) / 70.0f));
 
-        // Reflections of the soft box in the flat glass: a broad diagonal band and a brighter
-        // upper-left corner.
+        // Glare: the soft box reflected in the flat glass as a broad diagonal sheet with one
+        // crisp edge (the box's frame), a brighter upper-left corner, a faint second band, and
+        // the glass's top edge catching the light. The middle stays clear for the needle.
         const auto u = left / window.getWidth(), v = top / window.getHeight();
-        const auto band = smooth (0.0f, 0.12f, u * 0.75f + v * 0.45f - 0.05f) * smooth (0.42f, 0.22f, u * 0.75f + v * 0.45f);
+        const auto diagonal = u * 0.75f + v * 0.45f;
+        const auto sheet = smooth (0.02f, 0.035f, diagonal) * smooth (0.4f, 0.18f, diagonal) * (0.8f + 0.2f * smooth (1.0f, 0.0f, v));
+        const auto second = smooth (0.64f, 0.7f, diagonal) * smooth (0.82f, 0.72f, diagonal) * 0.35f;
         const auto corner = std::exp (-(u * u * 6.0f + v * v * 4.0f));
         const auto rim = std::exp (-std::abs (top - 2.0f) / 1.5f) * 0.25f * smooth (1.0f, 0.2f, u);
-        const auto reflect = std::min (0.35f, 0.075f * band + 0.06f * corner + rim);
+        const auto reflect = std::min (0.5f, 0.3f * sheet + 0.1f * second + 0.1f * corner + rim);
 
         const auto shadow = Rgba::straight (0.02f, 0.015f, 0.01f, shade);
         return over (Rgba::straight (1.0f, 0.99f, 0.96f, reflect), shadow) * cover;

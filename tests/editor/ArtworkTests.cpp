@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -490,4 +491,172 @@ TEST (Artwork, PanelLegendsMarkTheDetentAngles)
         for (int i = 0; i < s.numDetents; ++i)
             expectTickAt (artPoint (s.centre()), s.detents[i], s.pointerReach() + 5.0f, s.pointerReach() + 13.0f, 9.0f);
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** Rows of an area that hold bright ink: the first and the last, or -1 when none do. */
+    std::pair<int, int> inkRows (const juce::Image& image, juce::Rectangle<int> area, float threshold = 0.5f)
+    {
+        int first = -1, last = -1;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                if (luma (image.getPixelAt (x, y)) > threshold)
+                {
+                    if (first < 0)
+                        first = y;
+
+                    last = y;
+                    break;
+                }
+            }
+        }
+
+        return { first, last };
+    }
+
+    juce::Rectangle<int> areaAround (layout::Point centre, float left, float top, float right, float bottom)
+    {
+        return juce::Rectangle<float>::leftTopRightBottom (centre.x + left, centre.y + top, centre.x + right, centre.y + bottom)
+                   .getSmallestIntegerContainer();
+    }
+}
+
+// At the window's opening size (70 %, 0.28 component px per artwork px) a capital should be at
+// least 7 px tall: 25 artwork px of ink.
+TEST (Artwork, ControlNamesAreSevenPixelsTallAtTheOpeningSize)
+{
+    const auto panel = loadResource ("panel_jpg");
+    ASSERT_TRUE (panel.isValid());
+
+    const auto openingScale = 0.7f * 1518.0f / (float) layout::kArtworkWidth;
+    const auto minimumInk = 7.0f / openingScale;
+
+    struct Legend { const char* name; juce::Rectangle<int> area; };
+    std::vector<Legend> legends;
+
+    for (const auto& k : layout::kKnobs)
+        legends.push_back ({ k.id, areaAround (k.centre(), -140.0f, 222.0f, 140.0f, 292.0f) });
+
+    for (const auto& s : layout::kSwitches)
+    {
+        const auto below = s.bodyRadius() + 28.0f;
+        legends.push_back ({ s.id, juce::String (s.id) == "power"
+                                       ? areaAround (s.centre(), -120.0f, -s.pointerReach() - 150.0f, 120.0f, -s.pointerReach() - 80.0f)
+                                       : areaAround (s.centre(), -150.0f, below, 150.0f, below + 62.0f) });
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        legends.push_back ({ layout::kTrims[i].id, areaAround (layout::kTrims[i].centre(), -110.0f, -140.0f, 110.0f, -78.0f) });
+
+    for (const auto& legend : legends)
+    {
+        SCOPED_TRACE (legend.name);
+        const auto rows = inkRows (panel, legend.area);
+        ASSERT_GE (rows.first, 0) << "a legend where the control's name belongs";
+        EXPECT_GE ((float) (rows.second - rows.first + 1), minimumInk);
+    }
+}
+
+// Engraved and printed signs on either side of each trim: the minus as strong as the plus's bar.
+TEST (Artwork, MinusSignsAreAsStrongAsPlusSigns)
+{
+    const auto panel = loadResource ("panel_jpg");
+    ASSERT_TRUE (panel.isValid());
+
+    struct Signs { const char* trim; float offset; };
+    const Signs table[] { { "zeroL", 96.0f }, { "balR", 96.0f }, { "bplus", 70.0f }, { "dcL", 70.0f }, { "dcR", 70.0f } };
+
+    // Mean difference from the surface around, along a horizontal bar's arms.
+    auto barContrast = [&panel] (juce::Point<float> centre)
+    {
+        float sum = 0.0f;
+        int count = 0;
+
+        for (auto dx : { -8, -6, -4, 4, 6, 8 })
+        {
+            const auto x = (int) centre.x + dx;
+            const auto surface = 0.5f * (luma (panel.getPixelAt (x, (int) centre.y - 24)) + luma (panel.getPixelAt (x, (int) centre.y + 24)));
+            float strongest = 0.0f;
+
+            for (int dy = -3; dy <= 3; ++dy)
+                strongest = std::max (strongest, std::abs (luma (panel.getPixelAt (x, (int) centre.y + dy)) - surface));
+
+            sum += strongest;
+            ++count;
+        }
+
+        return sum / (float) count;
+    };
+
+    for (const auto& signs : table)
+    {
+        SCOPED_TRACE (signs.trim);
+        const auto it = std::find_if (layout::kTrims.begin(), layout::kTrims.end(),
+                                      [&signs] (const layout::TrimGeometry& t) { return juce::String (t.id) == signs.trim; });
+        ASSERT_NE (it, layout::kTrims.end());
+
+        const auto minus = barContrast ({ it->x - signs.offset, it->y });
+        const auto plus = barContrast ({ it->x + signs.offset, it->y });
+        EXPECT_GT (plus, 0.15f) << "a sign is there at all";
+        EXPECT_GT (minus, 0.8f * plus);
+    }
+}
+
+// The two channel headings' rules cover the same columns, stop before the time-constant
+// column, and hold their heading in the middle.
+TEST (Artwork, ChannelHeadingRulesMatchAndStayClearOfTheTimeConstantColumn)
+{
+    const auto panel = loadResource ("panel_jpg");
+    ASSERT_TRUE (panel.isValid());
+
+    const auto& timeConstant = layout::kSwitches[2];
+    const auto columnStart = (int) (timeConstant.centre().x - timeConstant.pointerReach() - 50.0f);
+    const int searchFrom = 1100;
+    std::vector<std::pair<int, int>> spans;
+
+    for (const auto y : { 205, 957 })
+    {
+        SCOPED_TRACE (y);
+        int left = -1, right = -1;
+
+        for (int x = searchFrom; x < (int) (timeConstant.centre().x + 250.0f); ++x)
+        {
+            if (luma (panel.getPixelAt (x, y)) > 0.5f)
+            {
+                if (left < 0)
+                    left = x;
+
+                right = x;
+            }
+        }
+
+        ASSERT_GE (left, 0);
+        EXPECT_LT (right, columnStart);
+        spans.push_back ({ left, right });
+
+        // The heading: ink above the rule, centred between its ends.
+        int inkLeft = -1, inkRight = -1;
+
+        for (int x = left; x <= right; ++x)
+        {
+            if (luma (panel.getPixelAt (x, y - 9)) > 0.5f)
+            {
+                if (inkLeft < 0)
+                    inkLeft = x;
+
+                inkRight = x;
+            }
+        }
+
+        ASSERT_GE (inkLeft, 0);
+        EXPECT_NEAR (0.5f * (float) (inkLeft + inkRight), 0.5f * (float) (left + right), 12.0f);
+    }
+
+    EXPECT_NEAR (spans[0].first, spans[1].first, 2);
+    EXPECT_NEAR (spans[0].second, spans[1].second, 2);
 }

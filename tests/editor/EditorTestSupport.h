@@ -112,6 +112,11 @@ public:
         });
     }
 
+    bool anyContains (juce::Point<int> point) const
+    {
+        return std::any_of (areas.begin(), areas.end(), [point] (auto a) { return a.contains (point); });
+    }
+
     bool anyWithin (juce::Rectangle<int> region) const
     {
         return std::any_of (areas.begin(), areas.end(), [region] (auto a) { return region.contains (a); });

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace orvtest;
 
@@ -81,19 +82,83 @@ TEST_F (PanelAnimation, FirstTicksRepaintTheLightsAndNeedles)
     build();
     panel->tick (kDt);
 
-    // Powered and warm: lamp, faces and both needle windows, but nothing at rest.
+    // Powered, warm and steady: the shimmering lamp and both needle windows, drawn for the
+    // first time; not the faces, whose light has not changed, and nothing at rest.
     EXPECT_TRUE (log.hasAbout (kLampRepaint));
-    EXPECT_TRUE (log.hasAbout (kFacesRepaint));
     EXPECT_TRUE (log.hasAbout (kUpperNeedleRepaint));
     EXPECT_TRUE (log.hasAbout (kLowerNeedleRepaint));
+    EXPECT_FALSE (log.hasAbout (kFacesRepaint));
     EXPECT_FALSE (log.hasAbout (kChassisRepaint));
-    EXPECT_EQ (log.areas.size(), 4u);
+    EXPECT_EQ (log.areas.size(), 3u);
     EXPECT_EQ (panel->drawnNeedle[0], panel->needleAngle[0]);
 
-    // While on, the lights repaint on every tick.
+    // While on, the lamp repaints on every tick; needles at rest do not.
+    ticks (600);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        log.areas.clear();
+        panel->tick (kDt);
+        EXPECT_EQ (log.areas.size(), 1u);
+        EXPECT_TRUE (log.hasAbout (kLampRepaint));
+    }
+
+    // While the power level moves, the faces repaint with it.
+    setReal (processor, "power", 0.0f);
     log.areas.clear();
     panel->tick (kDt);
-    EXPECT_EQ (log.areas.size(), 4u);
+    EXPECT_TRUE (log.hasAbout (kFacesRepaint));
+}
+
+TEST_F (PanelAnimation, RepaintsCoverEveryPixelThatChanges)
+{
+    // Whatever a tick changes on screen lies inside the areas it marked: a tick repaints only
+    // where a needle was and is, where the light changed, and the lamp's shimmer.
+    struct Case { const char* what; std::function<void (OrvProcessor&)> change; int ticks; };
+    const Case cases[] = {
+        { "upper needle swings", [] (OrvProcessor& p) { p.meters.gainReductionDb[0] = 12.0f; }, 12 },
+        { "lower needle swings back", [] (OrvProcessor& p) { p.meters.gainReductionDb[1] = 0.0f; }, 12 },
+        { "mechanical zero turned", [] (OrvProcessor& p) { setReal (p, "vuzL", 0.8f); }, 3 },
+        { "needle past the window's edge", [] (OrvProcessor& p) { p.meters.gainReductionDb[0] = -30.0f; }, 20 },
+        { "power switched off", [] (OrvProcessor& p) { setReal (p, "power", 0.0f); }, 6 },
+        { "warming up", [] (OrvProcessor& p) { p.meters.warmUp = 0.3f; }, 6 },
+    };
+
+    auto snapshot = [this] { return panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f); };
+
+    for (const auto& c : cases)
+    {
+        processor.meters.gainReductionDb[0] = 3.0f;
+        processor.meters.gainReductionDb[1] = 8.0f;
+        processor.meters.warmUp = 1.0f;
+        setReal (processor, "power", 1.0f);
+        setReal (processor, "vuzL", 0.0f);
+        build();
+        ticks (600);
+        c.change (processor);
+
+        for (int t = 0; t < c.ticks; ++t)
+        {
+            const auto before = snapshot();
+            log.areas.clear();
+            panel->tick (kDt);
+            const auto after = snapshot();
+
+            int changed = 0, uncovered = 0;
+
+            for (int y = 0; y < before.getHeight(); ++y)
+                for (int x = 0; x < before.getWidth(); ++x)
+                    if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    {
+                        ++changed;
+
+                        if (! log.anyContains ({ x, y }))
+                            ++uncovered;
+                    }
+
+            EXPECT_EQ (uncovered, 0) << c.what << ", tick " << t << " of " << changed << " changed pixels";
+        }
+    }
 }
 
 TEST_F (PanelAnimation, AnUnpoweredColdUnitGoesQuiet)
@@ -115,11 +180,12 @@ TEST_F (PanelAnimation, AnUnpoweredColdUnitGoesQuiet)
     EXPECT_EQ (panel->needleAngle[0], -127.28f);
     EXPECT_EQ (panel->needleAngle[1], -127.28f);
 
-    // Turning the mechanical zero repaints the needle even while off.
+    // Turning the mechanical zero repaints the needle even while off, inside its window.
     setReal (processor, "vuzR", 0.5f);
     panel->tick (kDt);
-    EXPECT_TRUE (log.hasAbout (kLowerNeedleRepaint));
-    EXPECT_FALSE (log.hasAbout (kUpperNeedleRepaint));
+    EXPECT_FALSE (log.areas.empty());
+    EXPECT_TRUE (log.anyWithin (kLowerNeedleRepaint));
+    EXPECT_FALSE (log.anyWithin (kUpperNeedleRepaint));
     EXPECT_FLOAT_EQ (panel->drawnZero[1], 1.5f);
 }
 

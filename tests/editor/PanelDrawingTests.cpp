@@ -301,3 +301,46 @@ TEST (PanelDrawing, CachesAreBuiltAtTheDeviceSize)
     panel.setBounds (0, 0, 760, 519);
     EXPECT_FALSE (panel.panelCache.isValid());   // a resize drops the background
 }
+
+TEST (PanelDrawing, APartOnTheMoveLooksAsItDoesAtRest)
+{
+    // A part at rest comes from its drawn image; one on its way to another angle is drawn
+    // straight from its sources. At the same angle both look the same, at any device scale.
+    struct Case { const char* id; float restValue; float otherValue; };
+    const Case cases[] = { { "thL", 5.0f, 2.0f }, { "metL", 2.0f, 0.0f }, { "balL", 0.5f, -0.5f }, { "bplus", -0.3f, 0.6f } };
+
+    for (const auto& c : cases)
+    {
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            OrvProcessor resting;
+            setReal (resting, c.id, c.restValue);
+            OrvPanel still (resting);
+            still.setBounds (0, 0, 1518, 1036);
+            const auto angle = partOf (still, c.id).angle;
+
+            OrvProcessor turning;
+            setReal (turning, c.id, c.otherValue);
+            OrvPanel moving (turning);
+            moving.setBounds (0, 0, 1518, 1036);
+            auto& part = partOf (moving, c.id);
+            part.angle = angle;
+            ASSERT_NE (part.targetAngle(), angle);
+
+            const auto box = (part.box() * moving.artworkScale()).getSmallestIntegerContainer();
+            const auto a = still.createComponentSnapshot (box, true, scale);
+            const auto b = moving.createComponentSnapshot (box, true, scale);
+            int worst = 0;
+
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                {
+                    const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                    worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()));
+                }
+
+            EXPECT_LE (worst, 3) << c.id << " at scale " << scale;
+        }
+    }
+}

@@ -286,11 +286,13 @@ TEST_F (PanelInteraction, DoubleClickReturnsToTheDefault)
 
 TEST_F (PanelInteraction, DoubleClickOnASmallSwitchEndsAtItsDefault)
 {
-    // JUCE delivers a double-click as press, release, press, double-click, release; the switch
-    // must end at its default, not one position past it.
+    // JUCE delivers the second click of a double-click as press, release, then double-click,
+    // the last two carrying two clicks. A small switch must end at its default, not one
+    // position past it; other parts end at their default too.
     struct Case { const char* id; float before; float defaultValue; };
     const Case cases[] = { { "power", 0.0f, 1.0f }, { "power", 1.0f, 1.0f }, { "metL", 0.0f, 1.0f },
-                           { "metR", 2.0f, 1.0f }, { "agc", 1.0f, 0.0f } };
+                           { "metR", 2.0f, 1.0f }, { "agc", 1.0f, 0.0f }, { "tcL", 4.0f, 1.0f },
+                           { "thL", 8.0f, 5.0f }, { "inR", 3.0f, 10.0f } };
 
     for (const auto& c : cases)
     {
@@ -301,11 +303,13 @@ TEST_F (PanelInteraction, DoubleClickOnASmallSwitchEndsAtItsDefault)
         panel.mouseDown (mouseEvent (panel, at, at, {}, 1));
         panel.mouseUp (mouseEvent (panel, at, at, {}, 1));
         panel.mouseDown (mouseEvent (panel, at, at, {}, 2));
-        panel.mouseDoubleClick (mouseEvent (panel, at, at, {}, 2));
         panel.mouseUp (mouseEvent (panel, at, at, {}, 2));
+        panel.mouseDoubleClick (mouseEvent (panel, at, at, {}, 2));
 
         EXPECT_NEAR (real (processor, c.id), c.defaultValue, 1.0e-5f) << c.id << " from " << c.before;
+        EXPECT_EQ (gestures.begins (c.id), 3) << c.id;   // two clicks and the double-click, one after another
         EXPECT_TRUE (gestures.balanced()) << c.id;
+        EXPECT_EQ (panel.activePart, nullptr);
     }
 }
 
@@ -420,7 +424,7 @@ TEST_F (PanelInteraction, GesturesOpenAtThePressAndCloseAtTheRelease)
     EXPECT_EQ (more.changes ("thR"), 3);
 }
 
-TEST_F (PanelInteraction, AWheelTurnWhileHoldingAPartLeavesThePressPartnerGestureOpenUntilRelease)
+TEST_F (PanelInteraction, AWheelTurnWhileHoldingAPartWritesInsideTheHeldGestures)
 {
     setReal (processor, "link", 1.0f);
     GestureLog gestures (processor);
@@ -428,11 +432,15 @@ TEST_F (PanelInteraction, AWheelTurnWhileHoldingAPartLeavesThePressPartnerGestur
 
     panel.mouseDown (mouseEvent (panel, down));
     panel.mouseWheelMove (mouseEvent (panel, down), wheel (1.0f));
-    EXPECT_EQ (gestures.begins ("tcR"), 2);
-    EXPECT_EQ (gestures.ends ("tcR"), 1);
+    EXPECT_FLOAT_EQ (real (processor, "tcR"), real (processor, "tcL"));
+    EXPECT_EQ (gestures.begins ("tcL"), 1);
+    EXPECT_EQ (gestures.begins ("tcR"), 1);
+    EXPECT_EQ (gestures.ends ("tcL"), 0);
+    EXPECT_EQ (gestures.ends ("tcR"), 0);
 
     panel.mouseUp (mouseEvent (panel, down));
-    EXPECT_EQ (gestures.ends ("tcR"), 2);
+    EXPECT_EQ (gestures.ends ("tcL"), 1);
+    EXPECT_EQ (gestures.ends ("tcR"), 1);
     EXPECT_TRUE (gestures.balanced());
 }
 

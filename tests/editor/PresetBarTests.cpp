@@ -726,12 +726,59 @@ TEST_F (PresetBarMenuWindowTest, ClosingTheEditorWithTheMenuOpenIsSafe)
     ASSERT_EQ (openMenus(), 1);
 
     editor.reset();
+    EXPECT_EQ (openMenus(), 0);   // dismissed as the window went, not left for later
     pressKey (juce::KeyPress::downKey);
     pressKey (juce::KeyPress::returnKey);
 
     EXPECT_TRUE (pumpUntil ([] { return openMenus() == 0; }));
     EXPECT_EQ (processor.getCurrentProgram(), 12);
     EXPECT_TRUE (host.changes.empty());
+}
+
+TEST_F (PresetBarMenuWindowTest, NoMenuWindowKeepsTheLookAndFeelOnceTheStripHasGone)
+{
+    // The strip goes before the editor's look-and-feel: by then no menu window, submenus
+    // included, may still draw with it.
+    for (const auto withSubmenu : { false, true })
+    {
+        SCOPED_TRACE (withSubmenu ? "submenu open" : "top level only");
+        startOn (12);
+        auto editor = std::make_unique<OrvEditor> (processor);
+        auto& bar = *editor->bar;
+        const auto s = (float) bar.getWidth() / kStripArtWidth;
+        bar.mouseDown (mouseAt (bar, { kDisplayCentreX * s, 85.0f * s }));
+        ASSERT_EQ (openMenus(), 1);
+
+        if (withSubmenu)
+        {
+            pressKey (juce::KeyPress::downKey);
+            pressKey (juce::KeyPress::downKey);    // the first submenu
+            pressKey (juce::KeyPress::rightKey);
+        }
+
+        auto windowsWithTheLook = [&editor]
+        {
+            int n = 0;
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (&desktop.getComponent (i)->getLookAndFeel() == &editor->lookAndFeel)
+                    ++n;
+
+            return n;
+        };
+
+        EXPECT_GE (windowsWithTheLook(), withSubmenu ? 2 : 1);
+
+        editor->bar.reset();
+        EXPECT_EQ (windowsWithTheLook(), 0);
+        EXPECT_EQ (openMenus(), 0);
+
+        editor.reset();
+        EXPECT_TRUE (pumpUntil ([] { return openMenus() == 0; }));
+        EXPECT_EQ (processor.getCurrentProgram(), 12);
+        EXPECT_TRUE (host.changes.empty());
+    }
 }
 
 TEST_F (PresetBarMenuWindowTest, MenuAndSubmenuRender)
