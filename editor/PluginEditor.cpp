@@ -97,7 +97,7 @@ OrvEditor::OrvEditor (OrvProcessor& p)
     if (auto* sizeRules = getConstrainer())
         sizeRules->setFixedAspectRatio (kAspectRatio);
 
-    const auto scale = juce::jlimit (0.5f, 2.0f, processorRef.editorScale);
+    const auto scale = juce::jlimit (0.5f, 2.0f, processorRef.editorScale.load());
     ready = true;
 
     const auto w = widthForScale (scale);
