@@ -55,7 +55,7 @@ public:
     float badgeOpacity (double nowMs) const noexcept;
 
     //==============================================================================
-    // The window opens at 0.4 artwork pixels per component pixel.
+    // The window opens at 0.4 component pixels per artwork pixel.
     static constexpr int kBaseWidth = layout::kArtworkWidth * 2 / 5;
     static constexpr int kBaseHeight = layout::kWindowHeight * 2 / 5;
     static constexpr double kAspectRatio = (double) layout::kArtworkWidth / (double) layout::kWindowHeight;
