@@ -34,9 +34,7 @@ namespace
             right[i] = 0.5 * std::sin (2.0 * 3.141592653589793 * 1300.0 * (double) i / kFs);
         }
 
-        int n = 2;
-        bool useKey = false;
-        const ov::ProcessPair processPair { n, useKey };
+        const ov::ProcessPair processPair { 2, false };
         double out[2] {};
 
         // Settle into limiting before timing.

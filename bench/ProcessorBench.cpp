@@ -61,8 +61,8 @@ static void ProcessorBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (crossfading && p.crossfadeRemaining == 0)
-            ++p.resetCounter;   // keeps a crossfade running: both pairs work
+        if (crossfading && p.crossfadeRemaining < 4 * block)
+            ++p.resetCounter;   // keeps a crossfade running through every block: both pairs work
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, source, c, position, block);
@@ -78,7 +78,9 @@ static void ProcessorBlock (benchmark::State& state)
 BENCHMARK (ProcessorBlock)
     ->ArgNames ({ "rate", "block", "fading" })
     ->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 }, { 0 } })
+    ->Args ({ 44100, 64, 1 })
     ->Args ({ 44100, 512, 1 })
+    ->Args ({ 48000, 512, 1 })
     ->Unit (benchmark::kMicrosecond);
 
 /** The 4x oversampler alone, up and down, for two channels. */

@@ -82,11 +82,23 @@ PY
     sleep 4   # caches built, lights up
     eval "$(xdotool getwindowgeometry --shell "$wid")"
 
-    # The editor sits at the bottom of the window, centred across; the metering switches'
-    # centres are at artwork (1542.5, 497.4) and (1545.5, 1260.5), 0.4 px each at 100 %.
-    ew=$(python3 -c "print(round(1518 * $pct / 100))"); eh=$(python3 -c "print(round($ew * 2760 / 3795))")
+    # The editor sits at the bottom of the window, centred across; the artwork size and the
+    # metering switches' centres come from the faceplate layout, 0.4 px each at 100 %.
+    read -r aw wh metLx metLy metRx metRy < <(python3 - "$root/editor/FaceplateLayout.h" <<'PY'
+import re, sys
+t = open(sys.argv[1]).read()
+def value(name):
+    return int(re.search(r"\b%s = (\d+);" % name, t).group(1))
+def centre(part):
+    line = re.search(r'\{ "%s",[^\n]*' % part, t).group(0)
+    n = [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?", re.sub(r'"[^"]*"', "", line))]
+    return n[2] + n[4], n[3] + n[5]
+print(value("kArtworkWidth"), value("kArtworkHeight") + value("kStripHeight"), *centre("metL"), *centre("metR"))
+PY
+)
+    ew=$(python3 -c "print(round($aw * 2 // 5 * $pct / 100))"); eh=$(python3 -c "print(round($ew * $wh / $aw))")
     ox=$(( (WIDTH - ew) / 2 )); oy=$(( HEIGHT - eh - ox ))
-    read -r mlx mly mrx mry < <(python3 -c "k = $ew / 3795; print(round($ox + 1542.5 * k), round($oy + 497.4 * k), round($ox + 1545.5 * k), round($oy + 1260.5 * k))")
+    read -r mlx mly mrx mry < <(python3 -c "k = $ew / $aw; print(round($ox + $metLx * k), round($oy + $metLy * k), round($ox + $metRx * k), round($oy + $metRy * k))")
     [ -n "${ORV_STILL:-}" ] || ( while true; do
           for button in 4 5; do
               xdotool mousemove --window "$wid" "$mlx" "$mly" click "$button"; sleep 0.4

@@ -32,6 +32,12 @@ namespace layout
     inline constexpr int kArtworkWidth = 3795;
     inline constexpr int kArtworkHeight = 2590;
 
+    // The opening in the panel through which the chassis is seen, with its rounded corners,
+    // and the brass plate inside it that carries three trims.
+    inline constexpr Rect kChassisOpening { 400.0f, 1715.0f, 2995.0f, 755.0f };
+    inline constexpr float kChassisOpeningCorner = 22.0f;
+    inline constexpr Rect kBrassPlate { 2455.0f, 1785.0f, 905.0f, 610.0f };
+
     // Layers drawn over the photograph, one image pixel per artwork pixel from their top-left.
     inline constexpr Rect kChassisLit { 330.0f, 1650.0f, 3135.0f, 880.0f };
     inline constexpr Rect kLamp { 308.0f, 464.0f, 443.0f, 443.0f };
@@ -40,8 +46,12 @@ namespace layout
     inline constexpr std::array<Rect, 2> kBloom { { { 660.0f, 170.0f, 670.0f, 500.0f }, { 660.0f, 922.0f, 670.0f, 500.0f } } };
     inline constexpr float kBloomOpacity = 0.78f;
 
-    // The worn-paint strip shipped with the artwork: as wide as the faceplate.
-    inline constexpr int kBarWearHeight = 170;
+    // The preset strip under the faceplate, as wide as it, and its worn-paint overlay.
+    inline constexpr int kStripHeight = 170;
+    inline constexpr int kBarWearHeight = kStripHeight;
+
+    // The whole window, faceplate over strip; the editor keeps this aspect ratio.
+    inline constexpr int kWindowHeight = kArtworkHeight + kStripHeight;
 
     //==============================================================================
     // The VU meters, upper (0) and lower (1). The needle is drawn from kNeedleInner to
@@ -51,6 +61,9 @@ namespace layout
     inline constexpr float kMeterWindowCorner = 10.0f;
     inline constexpr float kNeedleInner = 137.5f;
     inline constexpr float kNeedleOuter = 302.5f;
+    inline constexpr float kNeedleWidth = 5.25f;
+    inline constexpr float kNeedleShadowWidth = 6.0375f;
+    inline constexpr Point kNeedleShadowOffset { 3.75f, 5.0f };
 
     // What a moving needle repaints, and the lamp and both meters with their blooms.
     inline constexpr std::array<Rect, 2> kNeedleRepaint { { { 650.0f, 160.0f, 690.0f, 520.0f }, { 650.0f, 912.5f, 690.0f, 520.0f } } };
@@ -167,6 +180,9 @@ namespace layout
 
     inline constexpr std::size_t kPowerSwitch = 5;
 
+    // Where a pointer's shadow falls, from the pointer's own centre.
+    inline constexpr Point kSwitchShadowOffset { 3.0f, 5.0f };
+
     //==============================================================================
     // The screwdriver trims: square frames cut row by row from a sprite sheet, frame i showing
     // the slot turned by i x 180 / count degrees.
@@ -213,6 +229,20 @@ namespace layout
         { "dcL", "Left-Lat D.C. Threshold", brassSheet, 110, 2905.0f, 2253.75f, 150.0f },
         { "dcR", "Right-Vert D.C. Threshold", brassSheet, 110, 3183.75f, 2256.25f, 100.0f },
     } };
+
+    constexpr bool contains (Rect r, Rect inner) noexcept
+    {
+        return r.x <= inner.x && r.y <= inner.y && inner.right() <= r.right() && inner.bottom() <= r.bottom();
+    }
+
+    constexpr bool onBrassPlate (const TrimGeometry& t) noexcept
+    {
+        return contains (kBrassPlate, { t.x - t.headRadius(), t.y - t.headRadius(), 2.0f * t.headRadius(), 2.0f * t.headRadius() });
+    }
+
+    // The lit chassis covers the whole opening, and the brass screws sit on their plate.
+    static_assert (contains (kChassisLit, kChassisOpening) && contains (kChassisOpening, kBrassPlate));
+    static_assert (onBrassPlate (kTrims[6]) && onBrassPlate (kTrims[7]) && onBrassPlate (kTrims[8]));
 
     inline constexpr float kTrimSweepStart = -150.0f;
     inline constexpr float kTrimSweepEnd = 150.0f;

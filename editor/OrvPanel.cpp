@@ -124,12 +124,9 @@ OrvPanel::OrvPanel (OrvProcessor& p)
         return part;
     };
 
-    auto addKnob = [this, &startPart] (const char* id, float x, float y, float px, float py, float imgAngle,
-                                       bool isStepped, const char* name)
+    // A picture whose top-left sits at (x, y), turning about (px, py) within it.
+    auto placeImage = [] (Part& part, float x, float y, float px, float py, float imgAngle)
     {
-        auto part = startPart (PartKind::Knob, id, name);
-        part.image = knobBig;
-        part.staticImage = knobStatic;
         part.imageX = x;
         part.imageY = y;
         part.pivotX = px;
@@ -137,6 +134,15 @@ OrvPanel::OrvPanel (OrvProcessor& p)
         part.imageAngle = imgAngle;
         part.centreX = x + px;
         part.centreY = y + py;
+    };
+
+    auto addKnob = [this, &startPart, &placeImage] (const char* id, float x, float y, float px, float py, float imgAngle,
+                                                    bool isStepped, const char* name)
+    {
+        auto part = startPart (PartKind::Knob, id, name);
+        part.image = knobBig;
+        part.staticImage = knobStatic;
+        placeImage (part, x, y, px, py, imgAngle);
         part.hitRadius = layout::kKnobHitRadius;
 
         if (isStepped)
@@ -155,29 +161,24 @@ OrvPanel::OrvPanel (OrvProcessor& p)
         parts.push_back (part);
     };
 
-    auto addSwitch = [this, &startPart] (const char* id, const juce::Image& pointer, const juce::Image& pointerShadow,
-                                         float x, float y, float px, float py, float imgAngle,
-                                         const juce::Array<float>& positions, float radius, const char* name)
+    auto addSwitch = [this, &startPart, &placeImage] (const char* id, const juce::Image& pointer, const juce::Image& pointerShadow,
+                                                      float x, float y, float px, float py, float imgAngle,
+                                                      const juce::Array<float>& positions, float radius, int shadowMargin,
+                                                      const char* name)
     {
         auto part = startPart (PartKind::Switch, id, name);
         part.stepped = true;
-        part.margin = 24;
+        part.margin = shadowMargin;
         part.image = pointer;
         part.shadow = pointerShadow;
-        part.imageX = x;
-        part.imageY = y;
-        part.pivotX = px;
-        part.pivotY = py;
-        part.imageAngle = imgAngle;
+        placeImage (part, x, y, px, py, imgAngle);
         part.detents = positions;
         part.hitRadius = radius;
-        part.centreX = x + px;
-        part.centreY = y + py;
         parts.push_back (part);
     };
 
     auto addTrim = [this, &startPart] (const char* id, std::vector<juce::Image>& frameList, int tile,
-                                       float cx, float cy, float slotPhase, const char* name)
+                                       float cx, float cy, float slotPhase, float radius, const char* name)
     {
         auto part = startPart (PartKind::Trim, id, name);
         part.frames = &frameList;
@@ -185,7 +186,7 @@ OrvPanel::OrvPanel (OrvProcessor& p)
         part.centreX = cx;
         part.centreY = cy;
         part.phase = slotPhase;
-        part.hitRadius = 0.42f * (float) tile;
+        part.hitRadius = radius;
         part.sweepStart = layout::kTrimSweepStart;
         part.sweepEnd = layout::kTrimSweepEnd;
         parts.push_back (part);
@@ -200,8 +201,7 @@ OrvPanel::OrvPanel (OrvProcessor& p)
     {
         addSwitch (s.id, loadNamed (juce::String (s.image) + "_png"), loadNamed (juce::String (s.shadow) + "_png"),
                    s.imageX, s.imageY, s.pivotX, s.pivotY, s.imageAngle,
-                   juce::Array<float> (s.detents, s.numDetents), s.hitRadius, s.name);
-        parts.back().margin = s.margin;   // the power switch's shadow reaches less far
+                   juce::Array<float> (s.detents, s.numDetents), s.hitRadius, s.margin, s.name);
     };
 
     // The power switch is created last, after the trims.
@@ -212,7 +212,7 @@ OrvPanel::OrvPanel (OrvProcessor& p)
     for (const auto& t : layout::kTrims)
     {
         auto& frameList = t.sheet == layout::frontSheet ? frontFrames : t.sheet == layout::meterSheet ? meterFrames : brassFrames;
-        addTrim (t.id, frameList, t.tile, t.x, t.y, t.phase, t.name);
+        addTrim (t.id, frameList, t.tile, t.x, t.y, t.phase, t.hitRadius(), t.name);
     }
 
     addSwitchOf (layout::kSwitches[layout::kPowerSwitch]);

@@ -14,12 +14,6 @@ namespace
     constexpr float kNeedleK = 174.09981f;
     constexpr float kNeedleC = 20.583714f;
 
-    const juce::Rectangle<float> kChassisArea { 330.0f, 1650.0f, 3135.0f, 880.0f };
-    const juce::Rectangle<float> kLampArea { 308.0f, 464.0f, 443.0f, 443.0f };
-    const juce::Rectangle<float> kMeterFacesArea { 660.0f, 170.0f, 1330.0f - 660.0f, 1422.0f - 170.0f };
-    const std::array<juce::Rectangle<float>, 2> kNeedleWindows { { { 650.0f, 160.0f, 690.0f, 520.0f },
-                                                                   { 650.0f, 912.5f, 690.0f, 520.0f } } };
-
     // Where a needle at the given angle (degrees, mechanical zero included) is drawn: its stroke
     // and shadow, with room for their width and edge, within the window they are clipped to.
     juce::Rectangle<float> needleExtent (size_t meter, float angle)
@@ -29,7 +23,7 @@ namespace
         const auto pivot = layout::toJuce (layout::kMeterPivot[meter]);
         const auto inner = pivot + direction * layout::kNeedleInner;
         const auto outer = pivot + direction * layout::kNeedleOuter;
-        const juce::Point<float> shadow { 3.75f, 5.0f };
+        const auto shadow = layout::toJuce (layout::kNeedleShadowOffset);
 
         return juce::Rectangle<float> (inner, outer).getUnion (juce::Rectangle<float> (inner + shadow, outer + shadow))
                    .expanded (6.0f)
@@ -134,15 +128,15 @@ void OrvPanel::tick (float dt)
         glow = glowTarget;
 
     if (std::abs (glow - previousGlow) > 1.0e-4f)
-        repaintArtwork (kChassisArea);
+        repaintArtwork (layout::toJuce (layout::kChassisLit));
 
     // 6. Lamp and meter faces. The lamp shimmers on every tick while lit; the faces, blooms and
     //    glasses change only with the power level, so they repaint only while it moves.
     if (std::abs (powerLevel - previousPower) > 1.0e-4f || powerLevel > 0.01f)
-        repaintArtwork (kLampArea);
+        repaintArtwork (layout::toJuce (layout::kLamp));
 
     if (powerLevel != previousPower)
-        repaintArtwork (kMeterFacesArea);
+        repaintArtwork (layout::toJuce (layout::kMeterLightArea));
 
     // 7. VU needles.
     const std::array<float, 2> reduction { { meters.gainReductionDb[0].load(), meters.gainReductionDb[1].load() } };
@@ -185,7 +179,7 @@ void OrvPanel::tick (float dt)
 
             if (neverDrawn)
             {
-                repaintArtwork (kNeedleWindows[i]);
+                repaintArtwork (layout::toJuce (layout::kNeedleRepaint[i]));
             }
             else
             {

@@ -8,19 +8,13 @@
 
 namespace
 {
-    constexpr float kArtworkWidth = 3795.0f;
-    constexpr float kArtworkHeight = 2590.0f;
+    constexpr auto kArtworkWidth = (float) layout::kArtworkWidth;
+    constexpr auto kArtworkHeight = (float) layout::kArtworkHeight;
 
     float radians (float degrees)
     {
         return degrees * (juce::MathConstants<float>::pi / 180.0f);
     }
-
-    struct Meter
-    {
-        juce::Rectangle<float> window;
-        juce::Point<float> pivot;
-    };
 
     // A copy of the source at the given scale, each pixel the area average of what it covers.
     juce::Image makeScaledCopy (const juce::Image& source, float scale)
@@ -74,9 +68,6 @@ namespace
                                                                         (float) source.getHeight() / (float) copy.getHeight())
                                               .followedBy (t));
     }
-
-    const std::array<Meter, 2> kMeters { { { { 755.0f, 285.0f, 475.0f, 286.25f }, { 989.25f, 685.5f } },
-                                           { { 755.0f, 1037.5f, 475.0f, 286.25f }, { 989.25f, 1438.0f } } } };
 }
 
 //==============================================================================
@@ -95,9 +86,9 @@ void OrvPanel::paint (juce::Graphics& g)
     g.drawImageTransformed (panelCache, juce::AffineTransform::scale (1.0f / ps));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    auto drawLayer = [&] (LightLayer layer, const juce::Image& image, float x, float y, float opacity)
+    auto drawLayer = [&] (LightLayer layer, const juce::Image& image, layout::Rect place, float opacity)
     {
-        updateLayer (layerCaches[(size_t) layer], image, x, y, d);
+        updateLayer (layerCaches[(size_t) layer], image, place.x, place.y, d);
         g.setOpacity (opacity);
         blit (g, layerCaches[(size_t) layer], ps);
     };
@@ -107,14 +98,15 @@ void OrvPanel::paint (juce::Graphics& g)
     {
         const auto sx = (float) pw / kArtworkWidth;
         const auto sy = (float) ph / kArtworkHeight;
-        const auto cw = juce::jmax (1, juce::roundToInt (sx * 3135.0f));
-        const auto ch = juce::jmax (1, juce::roundToInt (sy * 880.0f));
+        const auto& area = layout::kChassisLit;
+        const auto cw = juce::jmax (1, juce::roundToInt (sx * area.w));
+        const auto ch = juce::jmax (1, juce::roundToInt (sy * area.h));
 
         if (! chassisCache.isValid() || chassisCache.getWidth() != cw || chassisCache.getHeight() != ch)
-            chassisCache = orv::areaAveraged (chassisLit, cw, ch, (float) cw / 3135.0f, (float) ch / 880.0f);
+            chassisCache = orv::areaAveraged (chassisLit, cw, ch, (float) cw / area.w, (float) ch / area.h);
 
         g.setOpacity (glow);
-        g.drawImageTransformed (chassisCache, juce::AffineTransform::translation (std::round (sx * 330.0f), std::round (sy * 1650.0f))
+        g.drawImageTransformed (chassisCache, juce::AffineTransform::translation (std::round (sx * area.x), std::round (sy * area.y))
                                                   .scaled (1.0f / ps));
         g.setOpacity (1.0f);
     }
@@ -124,8 +116,8 @@ void OrvPanel::paint (juce::Graphics& g)
     // 3. Lit meter faces.
     if (lit)
     {
-        drawLayer (upperFace, faceLit[0], 740.0f, 250.0f, powerLevel);
-        drawLayer (lowerFace, faceLit[1], 740.0f, 1002.0f, powerLevel);
+        drawLayer (upperFace, faceLit[0], layout::kFaceLit[0], powerLevel);
+        drawLayer (lowerFace, faceLit[1], layout::kFaceLit[1], powerLevel);
     }
 
     g.setOpacity (1.0f);
@@ -134,45 +126,45 @@ void OrvPanel::paint (juce::Graphics& g)
     for (size_t i = 0; i < 2; ++i)
     {
         const juce::Graphics::ScopedSaveState saved (g);
-        const auto& meter = kMeters[i];
+        const auto& window = layout::kMeterWindow[i];
 
-        g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (meter.window.getX() * k), juce::roundToInt (meter.window.getY() * k),
-                                                  juce::roundToInt (meter.window.getWidth() * k), juce::roundToInt (meter.window.getHeight() * k)));
+        g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (window.x * k), juce::roundToInt (window.y * k),
+                                                  juce::roundToInt (window.w * k), juce::roundToInt (window.h * k)));
 
         const auto theta = radians (needleAngle[i] + drawnZero[i]);
         const auto direction = juce::Point<float> (std::cos (theta), std::sin (theta));
-        const auto pivot = meter.pivot * k;
-        const auto inner = pivot + direction * (137.5f * k);
-        const auto outer = pivot + direction * (302.5f * k);
-        const auto offset = juce::Point<float> (3.75f * k, 5.0f * k);
+        const auto pivot = layout::toJuce (layout::kMeterPivot[i]) * k;
+        const auto inner = pivot + direction * (layout::kNeedleInner * k);
+        const auto outer = pivot + direction * (layout::kNeedleOuter * k);
+        const auto offset = layout::toJuce (layout::kNeedleShadowOffset) * k;
 
         g.setColour (juce::Colour (0x473d290a));
-        g.drawLine ({ inner + offset, outer + offset }, 6.0375f * k);
+        g.drawLine ({ inner + offset, outer + offset }, layout::kNeedleShadowWidth * k);
 
         juce::Path needle;
         needle.startNewSubPath (inner);
         needle.lineTo (outer);
         g.setColour (juce::Colour (0xff17130f));
-        g.strokePath (needle, juce::PathStrokeType (5.25f * k, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (needle, juce::PathStrokeType (layout::kNeedleWidth * k, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     // 5. Glasses, blooms and the pilot lamp.
-    drawLayer (upperGlass, glass[0], 745.0f, 260.0f, 1.0f);
+    drawLayer (upperGlass, glass[0], layout::kGlass[0], 1.0f);
 
     if (lit)
     {
-        drawLayer (upperBloom, bloom[0], 660.0f, 170.0f, 0.78f * powerLevel);
+        drawLayer (upperBloom, bloom[0], layout::kBloom[0], layout::kBloomOpacity * powerLevel);
         g.setOpacity (1.0f);
     }
 
-    drawLayer (lowerGlass, glass[1], 745.0f, 1012.0f, 1.0f);
+    drawLayer (lowerGlass, glass[1], layout::kGlass[1], 1.0f);
 
     if (lit)
     {
-        drawLayer (lowerBloom, bloom[1], 660.0f, 922.0f, 0.78f * powerLevel);
+        drawLayer (lowerBloom, bloom[1], layout::kBloom[1], layout::kBloomOpacity * powerLevel);
         g.setOpacity (1.0f);
 
-        drawLayer (lamp, lampOn, 308.0f, 464.0f, juce::jmin (powerLevel * flicker, 1.0f));
+        drawLayer (lamp, lampOn, layout::kLamp, juce::jmin (powerLevel * flicker, 1.0f));
         g.setOpacity (1.0f);
     }
 
@@ -354,7 +346,7 @@ void OrvPanel::renderPart (juce::Graphics& g, Part& part, const juce::AffineTran
             drawCopy (g, part.scaledShadow, part.shadow,
                       juce::AffineTransform::translation (-(part.pivotX + margin), -(part.pivotY + margin))
                           .rotated (r)
-                          .translated (part.centreX + 3.0f, part.centreY + 5.0f)
+                          .translated (part.centreX + layout::kSwitchShadowOffset.x, part.centreY + layout::kSwitchShadowOffset.y)
                           .followedBy (t));
 
             if (q > 0.0f)

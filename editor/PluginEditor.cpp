@@ -21,7 +21,7 @@ namespace
 
     int heightForWidth (int width)
     {
-        return juce::roundToInt ((float) width * 2760.0f / 3795.0f);
+        return juce::roundToInt ((float) width * (float) layout::kWindowHeight / (float) layout::kArtworkWidth);
     }
 }
 
@@ -48,7 +48,7 @@ void ResizeTab::mouseDrag (const juce::MouseEvent& e)
     const auto dy = juce::roundToInt (e2.position.y - e2.mouseDownPosition.y);
 
     // The larger movement, measured in width, wins.
-    const auto growth = juce::jmax (dx, (int) ((float) dy * 3795.0f / 2760.0f));
+    const auto growth = juce::jmax (dx, (int) ((float) dy * (float) layout::kArtworkWidth / (float) layout::kWindowHeight));
     const auto scale = (float) (growth + startBounds.getWidth()) / (float) OrvEditor::kBaseWidth;
     const auto w = widthForScale (scale);
 
@@ -97,7 +97,7 @@ OrvEditor::OrvEditor (OrvProcessor& p)
     if (auto* sizeRules = getConstrainer())
         sizeRules->setFixedAspectRatio (kAspectRatio);
 
-    const auto scale = juce::jlimit (0.5f, 2.0f, processorRef.editorScale);
+    const auto scale = juce::jlimit (0.5f, 2.0f, processorRef.editorScale.load());
     ready = true;
 
     const auto w = widthForScale (scale);
@@ -155,7 +155,7 @@ void OrvEditor::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto ph = juce::roundToInt ((float) w * 2590.0f / 3795.0f);
+    const auto ph = juce::roundToInt ((float) w * (float) layout::kArtworkHeight / (float) layout::kArtworkWidth);
 
     if (panel != nullptr)
         panel->setBounds (0, 0, w, ph);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "FaceplateLayout.h"
 #include "OrvPanel.h"
 #include "PresetBar.h"
 #include "TanMenuLookAndFeel.h"
@@ -54,9 +55,10 @@ public:
     float badgeOpacity (double nowMs) const noexcept;
 
     //==============================================================================
-    static constexpr int kBaseWidth = 1518;
-    static constexpr int kBaseHeight = 1104;
-    static constexpr double kAspectRatio = 3795.0 / 2760.0;
+    // The window opens at 0.4 component pixels per artwork pixel.
+    static constexpr int kBaseWidth = layout::kArtworkWidth * 2 / 5;
+    static constexpr int kBaseHeight = layout::kWindowHeight * 2 / 5;
+    static constexpr double kAspectRatio = (double) layout::kArtworkWidth / (double) layout::kWindowHeight;
 
     OrvProcessor& processorRef;
     double lastResizeMs = -1.0e9;

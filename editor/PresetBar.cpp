@@ -2,6 +2,7 @@
 
 #include "DeviceImage.h"
 #include "EditorColours.h"
+#include "FaceplateLayout.h"
 #include "FactoryPrograms.h"
 #include "JuceCompat.h"
 #include "PluginProcessor.h"
@@ -16,8 +17,8 @@
 
 namespace
 {
-    constexpr float kArtworkWidth = 3795.0f;
-    constexpr float kRowY = 85.0f;   // the control row's centre line
+    constexpr auto kArtworkWidth = (float) layout::kArtworkWidth;
+    constexpr float kRowY = (float) layout::kStripHeight / 2.0f;   // the control row's centre line
 
     // The backlit window the drum rolls behind, in artwork pixels of the strip.
     const juce::Rectangle<float> kDisplayWindow { 1087.5f, 39.0f, 1620.0f, 92.0f };

@@ -8,8 +8,9 @@ class TanMenuLookAndFeel;
 /** The strip under the faceplate: a backlit rolling program drum, arrow buttons, the program
     menu, and the lit STEREO / LINK and SIDE / CHAIN toggles.
 
-    Positions are in artwork pixels of the strip (3795 wide); the scale to component pixels is
-    getWidth() / 3795 on both axes, worked out afresh in every handler and in paint.
+    Positions are in artwork pixels of the strip, which is as wide as the faceplate
+    (layout::kArtworkWidth); the scale to component pixels is getWidth() over that width on
+    both axes, worked out afresh in every handler and in paint.
 */
 class PresetBar final : public juce::Component
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ov
 {
@@ -30,7 +31,38 @@ namespace
 
     double sign (double x) noexcept { return x < 0.0 ? -1.0 : 1.0; }
 
-    constexpr double kMaxOutputMeanSquare = 4000.0;
+    /** Detector level for the threshold dial: -20 dB just above 0 to +10 dB at 10, faded out
+        below 0.6. */
+    double detectorLevel (float threshold) noexcept
+    {
+        const auto p = std::clamp ((double) threshold, 0.0, 10.0);
+
+        if (! (p > 0.0))
+            return 0.0;
+
+        const auto a = p / 0.6;
+        const auto fade = p < 0.6 ? a * a * (3.0 - 2.0 * a) : 1.0;
+        return std::pow (10.0, (10.0 - 3.0 * (10.0 - p)) / 20.0) * fade * 30.0;
+    }
+
+    template <typename T>
+    bool sameBits (T a, T b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+
+    /** The two settings the make-up target depends on, packed into one key. */
+    std::int64_t makeupMemoKey (const ChannelSettings& s) noexcept
+    {
+        std::uint32_t dbBits;
+        std::memcpy (&dbBits, &s.makeupDb, sizeof (dbBits));
+        return (std::int64_t) (((std::uint64_t) (std::uint32_t) s.inputSteps << 32) | dbBits);
+    }
+
+    // In silence the mean square grows once it passes (1 / 0.015)^2 = 4444.4. The cap sits 1 %
+    // below, where it still drains by itself: it stops the runaway and leaves alone the hot
+    // spells that the formula survives on its own.
+    constexpr double kMaxOutputMeanSquare = 4400.0;
 }
 
 //==============================================================================
@@ -74,6 +106,8 @@ Channel::Channel()
 void Channel::calibrate()
 {
     const auto& table = RemoteCutoffTable::get();
+    curve = &table;
+    memo = {};
 
     // Slope and pair balance at the nominal -1 V grid bias.
     gm0 = (table.lookup (-0.998) - table.lookup (-1.002)) / 0.004;
@@ -111,7 +145,8 @@ void Channel::prepare (double newFs) noexcept
     lp2500Coef = 1.0 - std::exp (-kTwoPi * 2500.0 / newFs);
     lp160Coef = 1.0 - std::exp (-kTwoPi * 160.0 / newFs);
 
-    lowpass21k.setLowPass (21000.0, 0.7071, newFs);
+    // Both corners stay below the oversampled Nyquist frequency, whatever rate the host runs at.
+    lowpass21k.setLowPass (std::min (0.45 * newFs, 21000.0), 0.7071, newFs);
     lowpassTop.setLowPass (std::min (0.45 * newFs, 30000.0), 0.6, newFs);
 
     inputHpIn = inputHpOut = 0.0;
@@ -134,13 +169,21 @@ void Channel::prepare (double newFs) noexcept
 
 double Channel::processSample (double x, double key, bool useKey) noexcept
 {
-    const auto& table = RemoteCutoffTable::get();
+    const auto& table = *curve;
     const auto bplusTarget = (double) settings.bplusTrim;
     const auto balanceTarget = (double) settings.balance;
     const auto dcTarget = (double) settings.dcThreshold;
 
     // 1. Parameter smoothing; a program change jumps straight to the targets.
-    const auto inputTarget = inputGainTarget (settings.inputSteps);
+    if (memo.inputSteps != settings.inputSteps)
+    {
+        memo.inputSteps = settings.inputSteps;
+        memo.inputTarget = inputGainTarget (settings.inputSteps);
+        memo.drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
+        memo.driveColour = 1.6 * memo.drive + 1.0;
+    }
+
+    const auto inputTarget = memo.inputTarget;
 
     if (snapSmoothers)
     {
@@ -160,6 +203,19 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     balanceSmoothed += (balanceTarget - balanceSmoothed) * smooth40ms;
     dcSmoothed += (dcTarget - dcSmoothed) * smooth40ms;
 
+    // Everything that follows from B+ alone, redone only when the smoothed B+ moves.
+    if (! sameBits (memo.bplus, bplusSmoothed))
+    {
+        memo.bplus = bplusSmoothed;
+        memo.au = (30.0 * bplusSmoothed + 240.0) / 240.0;
+        memo.colour = std::pow (2.0, -1.4 * bplusSmoothed);
+        memo.colourCapped = std::min (memo.colour, 2.0);
+        memo.lowBplusOdd = bplusSmoothed < 0.0 ? -0.4 * bplusSmoothed : 0.0;
+        memo.clipTop = 24.5 * memo.au;
+        memo.clipKnee = 0.75 * memo.clipTop;
+        memo.clipSpan = memo.clipTop - memo.clipKnee;
+    }
+
     // 2. Input gain into volts, then the 8 Hz coupling high-pass.
     const auto s = x * inputGain * kVoltsPerUnit;
     const auto m = (inputHpOut + s - inputHpIn) * inputHpCoef;
@@ -167,28 +223,41 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     inputHpOut = m;
 
     // 3. Operating point: B+ relative to 240 V, and the grid bias deepened by the control voltage.
-    const auto au = (30.0 * bplusSmoothed + 240.0) / 240.0;
+    const auto au = memo.au;
     const auto t = -1.0 - controlV1;
     const auto u = t / au;
     const auto v = 0.6 * balanceSmoothed;
 
+    // The curve around the operating point alone: the same while the bias stands still.
+    if (! sameBits (memo.u, u))
+    {
+        memo.u = u;
+        memo.fc = table.lookup (u);
+        memo.fd = table.lookup (u * kSecondTubeScale);
+
+        // 14. (taken here) Gain reduction: the curve's slope at this operating point against
+        //     the nominal.
+        const auto slope = (table.lookup (u + 0.002) - table.lookup (u - 0.002)) / 0.004;
+        memo.grDb = 20.0 * std::log10 (std::max (slope / gm0, 1e-9));
+    }
+
     // 4. Push-pull pair; the quiescent currents are subtracted so that the pair is silent at rest.
     const auto fa = table.lookup ((t + m) / au);
     const auto fb = table.lookup (((t - m) / au) * kSecondTubeScale);
-    const auto fc = table.lookup (u);
-    const auto fd = table.lookup (u * kSecondTubeScale);
+    const auto fc = memo.fc;
+    const auto fd = memo.fd;
     const auto P = (1.0 + v) * fa - (1.0 - v) * fb * pairRatio - 0.92 * v * (fc + pairRatio * fd);
     const auto B = ((au * P) * halfInvGm0) * 3.1623;
 
     // 5. Even-order colour grows with gain reduction, drive, imbalance and low B+; the odd-order
     //    term is a soft compression.
-    const auto drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
+    const auto drive = memo.drive;
     const auto g18 = std::min (18.0, -grDb);
-    const auto C = std::pow (2.0, -1.4 * bplusSmoothed);
-    const auto K = C * (((g18 * 0.08 + 1.0) * 0.05) * (1.6 * drive + 1.0)) * (4.0 * std::abs (balanceSmoothed) + 1.0);
+    const auto C = memo.colour;
+    const auto K = C * (((g18 * 0.08 + 1.0) * 0.05) * memo.driveColour) * (4.0 * std::abs (balanceSmoothed) + 1.0);
     const auto e = B / 10.0;
     const auto even = K * B * e + B;
-    const auto q = std::min (C, 2.0) * (0.25 * drive + (bplusSmoothed < 0.0 ? -0.4 * bplusSmoothed : 0.0));
+    const auto q = memo.colourCapped * (0.25 * drive + memo.lowBplusOdd);
     const auto odd = even - (q * even * e * e) / (0.5 * std::abs (e * q * e) + 1.0);
 
     // 6. 17 Hz high-pass after the pair: takes out the DC of an unbalanced pair.
@@ -213,28 +282,32 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     auto n = b - 0.35 * bplusSmoothed * lp160State;
 
     // 11. Soft clip against the supply.
-    const auto top = 24.5 * au;
-    const auto knee = 0.75 * top;
+    const auto knee = memo.clipKnee;
     const auto absN = std::abs (n);
 
     if (absN > knee)
-        n = sign (n) * (knee + (top - knee) * std::tanh ((absN - knee) / (top - knee)));
+        n = sign (n) * (knee + memo.clipSpan * std::tanh ((absN - knee) / memo.clipSpan));
 
     // 12. Detector: thresholded, soft-kneed rectifier.
-    const auto p = std::clamp ((double) settings.threshold, 0.0, 10.0);
-    double r = 0.0;
-
-    if (p > 0.0)
+    if (! sameBits (memo.threshold, settings.threshold))
     {
-        const auto a = p / 0.6;
-        const auto fade = p < 0.6 ? a * a * (3.0 - 2.0 * a) : 1.0;
-        r = std::pow (10.0, (10.0 - 3.0 * (10.0 - p)) / 20.0) * fade * 30.0;
+        memo.threshold = settings.threshold;
+        memo.detectorLevel = detectorLevel (settings.threshold);
+    }
+
+    const auto r = memo.detectorLevel;
+
+    if (! sameBits (memo.dc, dcSmoothed))
+    {
+        memo.dc = dcSmoothed;
+        memo.bias = std::pow (10.0, -8.0 * dcSmoothed / 20.0) * 41.37;
+        memo.knee = 0.3 * memo.bias;
     }
 
     const auto k = useKey ? key * kVoltsPerUnit : n;
-    const auto bias = std::pow (10.0, -8.0 * dcSmoothed / 20.0) * 41.37;
+    const auto bias = memo.bias;
     const auto z = std::abs (k) * r - bias;
-    const auto w = 0.3 * bias;
+    const auto w = memo.knee;
     double U;
 
     if (z <= -w)
@@ -245,12 +318,27 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
         U = (z + w) * (z + w) / (4.0 * w);
 
     // 13. Time-constant network, in farads and ohms.
-    const auto& row = timeConstant (settings.tcIndex);
+    if (memo.tcIndex != settings.tcIndex)
+    {
+        memo.tcIndex = settings.tcIndex;
+        memo.row = &timeConstant (settings.tcIndex);
+        memo.attackDt = Memo::kNoKey;
+    }
+
+    const auto& row = *memo.row;
     const auto C1 = row.c1 * 1e-6;
 
     // The attack only ever charges the first capacitor toward a higher detector voltage.
     if (U > controlV1)
-        controlV1 += (1.0 - std::exp (-dt / (row.ra * 1000.0 * C1))) * (U - controlV1);
+    {
+        if (! sameBits (memo.attackDt, dt))
+        {
+            memo.attackDt = dt;
+            memo.attackCoef = 1.0 - std::exp (-dt / (row.ra * 1000.0 * C1));
+        }
+
+        controlV1 += memo.attackCoef * (U - controlV1);
+    }
 
     const auto i12 = row.stages >= 2 ? (controlV1 - controlV2) / (row.r12 * 1000.0) : 0.0;
     const auto i23 = row.stages >= 3 ? (controlV2 - controlV3) / (row.r23 * 1000.0) : 0.0;
@@ -274,12 +362,19 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     if (row.stages == 1)
         controlV2 = 0.99999 * controlV2;
 
-    // 14. Gain reduction: the curve's slope at this sample's operating point against the nominal.
-    const auto slope = (table.lookup (u + 0.002) - table.lookup (u - 0.002)) / 0.004;
-    grDb = 20.0 * std::log10 (std::max (slope / gm0, 1e-9));
+    // 14. Gain reduction, taken with the curve above.
+    grDb = memo.grDb;
 
     // 15. Make-up.
-    const auto makeupTarget = makeupGainTarget (settings);
+    const auto makeupKey = makeupMemoKey (settings);
+
+    if (memo.makeupKey != makeupKey)
+    {
+        memo.makeupKey = makeupKey;
+        memo.makeupTarget = makeupGainTarget (settings);
+    }
+
+    const auto makeupTarget = memo.makeupTarget;
 
     if (snapMakeup)
     {
@@ -291,6 +386,25 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
 
     // 16. Back to host scale.
     return n * makeupGain / kVoltsPerUnit;
+}
+
+bool Channel::hasFiniteState() const noexcept
+{
+    // A sum is NaN or infinite as soon as one term is; finite states are far too small to
+    // overflow it.
+    const auto sum = inputHpIn + inputHpOut + pairHpIn + pairHpOut
+                   + lowpass21k.s1 + lowpass21k.s2 + lowpassTop.s1 + lowpassTop.s2 + bell48.s1 + bell48.s2
+                   + controlV1 + controlV2 + controlV3 + makeupGain + outputMeanSquare
+                   + lp2500State + lp160State + grDb + inputGain + bplusSmoothed + balanceSmoothed
+                   + dcSmoothed + lfSatState;
+    return std::isfinite (sum);
+}
+
+void Channel::clearToSilence() noexcept
+{
+    prepare (fs);
+    outputMeanSquare = 0.0;
+    snapSmoothers = snapMakeup = false;
 }
 
 //==============================================================================

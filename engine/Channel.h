@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace ov
 {
+
+class RemoteCutoffTable;
 
 //==============================================================================
 /** A second-order section in transposed direct form II, coefficients normalised so a0 = 1.
@@ -70,6 +73,13 @@ struct Channel final
     /** One oversampled sample in host scale; the result is before the pair's output stage. */
     double processSample (double x, double key, bool useKey) noexcept;
 
+    /** False when any of the model's running state has become NaN or infinite. */
+    bool hasFiniteState() const noexcept;
+
+    /** Back to a prepared channel in silence, output mean square included: the way out for a
+        state that hasFiniteState() rejects. Settings and calibration stay. */
+    void clearToSilence() noexcept;
+
     static constexpr double kMaxControl = 110.0;   // upper limit of the control voltages (V)
 
     ChannelSettings settings;
@@ -107,18 +117,57 @@ struct Channel final
     Biquad bell48;
     double lfSatCoef = 0.0;
     double lfSatState = 0.0;
+
+    //==============================================================================
+    /** Results that depend only on settings or on smoothed values that settle, kept with the
+        exact argument they came from and reused while that argument is bit-identical. They hold
+        no state of the model: any value of them gives the same output. */
+    struct Memo
+    {
+        // Keys start as a signalling NaN, which no arithmetic produces, so the first use misses.
+        static constexpr double kNoKey = std::numeric_limits<double>::signaling_NaN();
+        static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+        std::int64_t inputSteps = std::numeric_limits<std::int64_t>::min();
+        double inputTarget = kNone;
+        double drive = kNone, driveColour = kNone;   // (inputSteps - 10) / 10 clamped, 1.6 drive + 1
+
+        std::int64_t makeupKey = std::numeric_limits<std::int64_t>::min();   // inputSteps and makeupDb bits
+        double makeupTarget = kNone;
+
+        double bplus = kNoKey;          // bplusSmoothed
+        double au = kNone, colour = kNone, colourCapped = kNone, lowBplusOdd = kNone;
+        double clipTop = kNone, clipKnee = kNone, clipSpan = kNone;
+
+        float threshold = std::numeric_limits<float>::signaling_NaN();
+        double detectorLevel = kNone;
+
+        double dc = kNoKey;             // dcSmoothed
+        double bias = kNone, knee = kNone;
+
+        std::int64_t tcIndex = std::numeric_limits<std::int64_t>::min();
+        const TimeConstantRow* row = nullptr;
+        double attackDt = kNoKey;       // dt that attackCoef was made for
+        double attackCoef = kNone;
+
+        double u = kNoKey;              // grid bias over B+ at which fc, fd and grDb were taken
+        double fc = kNone, fd = kNone, grDb = kNone;
+    };
+
+    const RemoteCutoffTable* curve = nullptr;   // the process's one table, set by calibrate
+    Memo memo;
 };
 
 //==============================================================================
 /** The pair's shared output stage for one sample of one output: a mild second harmonic whose DC
-    the running mean square removes, then a soft limit toward 0.966. The mean square is held at
-    or below 4000, where it would otherwise start to feed itself. */
+    the running mean square removes, then a soft limit toward 0.966. The mean square is held
+    just below (1 / 0.015)^2, above which it would feed itself even in silence. */
 double outputStage (double x, double& meanSquare) noexcept;
 
 //==============================================================================
 /** Runs one oversampled sample of a channel pair: Lat/Vert encode and decode, the link of the
-    control voltages and the shared output stage. Made once per block; it refers to that
-    block's channel count (1 or 2) and to whether the external key is in use.
+    control voltages and the shared output stage. Made once per block with that block's channel
+    count (1 or 2) and whether the external key is in use.
 */
 struct ProcessPair final
 {
@@ -126,8 +175,8 @@ struct ProcessPair final
                      double mainL, double mainR, double keyL, double keyR,
                      double (&out)[2]) const noexcept;
 
-    const int& numChannels;
-    const bool& useKey;
+    int numChannels = 2;
+    bool useKey = false;
 };
 
 } // namespace ov

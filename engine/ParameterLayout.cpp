@@ -1,5 +1,8 @@
 #include "PluginProcessor.h"
 
+#include <cmath>
+#include <functional>
+
 namespace
 {
     // "7  (-13 dB)": the switch step and what it stands for; the top step reads "0", not "+0".
@@ -12,6 +15,17 @@ namespace
     juce::String thresholdText (float value, int /*maximumLength*/)
     {
         return juce::String (static_cast<double> (value), 1);
+    }
+
+    /** JUCE's own reading of typed text, except that text giving no finite number ("nan",
+        "inf") reads as the default: it would otherwise reach the engine as NaN. */
+    std::function<float (const juce::String&)> finiteOrDefault (float defaultValue)
+    {
+        return [defaultValue] (const juce::String& text)
+        {
+            const auto value = text.getFloatValue();
+            return std::isfinite (value) ? value : defaultValue;
+        };
     }
 }
 
@@ -31,7 +45,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvProcessor::createLayout()
     auto makeThreshold = [&params, &thresholdRange] (const char* id, const char* name)
     {
         params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, thresholdRange, 5.0f,
-                                                                       juce::AudioParameterFloatAttributes().withStringFromValueFunction (thresholdText)));
+                                                                       juce::AudioParameterFloatAttributes().withStringFromValueFunction (thresholdText)
+                                                                                                           .withValueFromStringFunction (finiteOrDefault (5.0f))));
     };
 
     auto makeChoice = [&params] (const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
@@ -41,7 +56,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvProcessor::createLayout()
 
     auto makeTrimParameter = [&params, &trimRange] (const char* id, const char* name)
     {
-        params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, trimRange, 0.0f));
+        params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, trimRange, 0.0f,
+                                                                       juce::AudioParameterFloatAttributes().withValueFromStringFunction (finiteOrDefault (0.0f))));
     };
 
     auto makeBool = [&params] (const char* id, const char* name, bool defaultValue)
@@ -78,7 +94,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrvProcessor::createLayout()
 
     params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "makeup", 1 }, "Output Make-up",
                                                                    juce::NormalisableRange<float> { 0.0f, 24.0f, 0.1f, 1.0f }, 0.0f,
-                                                                   juce::AudioParameterFloatAttributes().withLabel ("dB")));
+                                                                   juce::AudioParameterFloatAttributes().withLabel ("dB")
+                                                                                                                 .withValueFromStringFunction (finiteOrDefault (0.0f))));
 
     return { std::make_move_iterator (params.begin()), std::make_move_iterator (params.end()) };
 }

@@ -68,7 +68,8 @@ public:
     juce::AudioProcessorValueTreeState parameterState;
     MeterBlock meters;
     ParameterGestures gestures;   // one change gesture per parameter towards the host
-    float editorScale = 0.7f;   // editor width / 1518, written by the editor on every resize
+    // Written on the message thread; a host may save the state from any thread.
+    std::atomic<float> editorScale { 0.7f };    // editor width / 1518, written by the editor on every resize
 
     // The audio path below is used by the constructor, prepareToPlay and processBlock only.
     std::array<ov::Channel, 2> channels;
@@ -86,7 +87,7 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double sampleRate = 44100.0;
     double powerRamp = 1.0;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };     // read by saves on any thread
     std::uint32_t noiseState = 22222;
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 2> thresholdSmoothers;
     std::array<juce::HeapBlock<float>, 2> dryBuffers;
@@ -96,5 +97,39 @@ public:
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay { 1024 };
 
 private:
+    //==============================================================================
+    /** The sidechain's channels inside the host's buffer. */
+    struct KeyView
+    {
+        const float* const* channels = nullptr;
+        int numChannels = 0;
+    };
+
+    /** What one block runs with, read once at its start. */
+    struct BlockParameters
+    {
+        std::array<ov::ChannelSettings, 2> settings;   // threshold: the latest smoothed value
+        int numChannels = 0;
+        bool useKey = false;
+        bool latVert = false;
+        bool link = false;
+        bool powerOn = false;
+    };
+
+    /** Every parameter the engine reads passes here: a value that is not finite counts as the
+        parameter's default. */
+    float readParameter (const char* id) noexcept;
+
+    KeyView findKey (const juce::AudioBuffer<float>&) const noexcept;
+    BlockParameters readBlockParameters (int numChannels, bool useKey) noexcept;
+    void publishInputMeters (const juce::AudioBuffer<float>&, int numChannels) noexcept;
+    void startCrossfadeOrReset (const BlockParameters&) noexcept;
+    void copyKey (const KeyView&, int start, int length);
+    void runDryPath (const juce::AudioBuffer<float>&, int numChannels, int start, int length) noexcept;
+    void runModel (juce::AudioBuffer<float>&, BlockParameters&, int start, int length) noexcept;
+    void applyPowerRampAndHiss (juce::AudioBuffer<float>&, int numChannels, bool powerOn, int start, int length) noexcept;
+    bool silenceNonFiniteState (bool previousPairRan) noexcept;
+    void publishOutputMeters (const juce::AudioBuffer<float>&, int numChannels) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvProcessor)
 };

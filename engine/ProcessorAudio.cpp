@@ -4,29 +4,54 @@
 
 namespace
 {
+    constexpr int kOversamplingStages = 2;                       // two 2x half-band stages...
+    constexpr int kOversampling = 1 << kOversamplingStages;      // ...4x in all
     constexpr float kHissAmplitude = 6.767822e-05f;   // 1.7 x 10^-4.4, the float nearest it
     constexpr double kCrossfadeSeconds = 0.04;
     constexpr double kThresholdRampSeconds = 0.03;
     constexpr double kWarmUpSeconds = 5.0;            // cold to warm; cooling is four times faster
 
-    float rawValue (juce::AudioProcessorValueTreeState& state, const char* id) noexcept
-    {
-        return state.getRawParameterValue (id)->load();
-    }
+    // Far above any real level (+60 dBFS). Absurd input is held here on entry, so the coupling
+    // high-passes drain from a bounded level and the unit is back to normal soon after.
+    constexpr float kInputBound = 1000.0f;
 
     bool isOn (float raw) noexcept               { return raw > 0.5f; }
     std::int32_t rounded (float raw) noexcept    { return (std::int32_t) std::lround (raw); }
 
     inline double smoothstep (double a) noexcept { return (3.0 - 2.0 * a) * a * a; }
 
-    /** Replaces NaN and infinities by silence, so a host glitch cannot poison the filter and
-        control-voltage states for good. */
+    /** NaN and infinities become silence and absurd levels are held at the bound, so a host
+        glitch cannot poison the filter and control-voltage states. */
+    inline float enteringSample (float x) noexcept
+    {
+        return std::isfinite (x) ? juce::jlimit (-kInputBound, kInputBound, x) : 0.0f;
+    }
+
+    void boundInput (float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = enteringSample (samples[i]);
+    }
+
     void zeroNonFinite (float* samples, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
             if (! std::isfinite (samples[i]))
                 samples[i] = 0.0f;
     }
+}
+
+//==============================================================================
+float OrvProcessor::readParameter (const char* id) noexcept
+{
+    const auto raw = parameterState.getRawParameterValue (id)->load();
+
+    if (std::isfinite (raw))
+        return raw;
+
+    // A host can set a normalised value of NaN or infinity; the model sees the default instead.
+    const auto* param = parameterState.getParameter (id);
+    return param->convertFrom0to1 (param->getDefaultValue());
 }
 
 //==============================================================================
@@ -40,10 +65,10 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 
     sidechainScratch.setSize (2, maxBlock);
 
-    // Two 2x half-band stages, compensated to a whole number of host samples so the dry path
-    // can be lined up with a plain delay.
+    // Compensated to a whole number of host samples so the dry path can be lined up with a
+    // plain delay.
     auto newOversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) oversamplerChannels, 2,
+        (size_t) oversamplerChannels, (size_t) kOversamplingStages,
         juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
     oversampler = std::move (newOversampler);
     oversampler->initProcessing ((size_t) maxBlock);
@@ -57,7 +82,12 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     dryDelay.reset();
 
     for (auto& channel : channels)
-        channel.prepare (4.0 * sampleRate);
+    {
+        channel.prepare (kOversampling * sampleRate);
+
+        if (! channel.hasFiniteState())
+            channel.clearToSilence();
+    }
 
     for (auto& smoother : thresholdSmoothers)
         smoother.reset (sampleRate, kThresholdRampSeconds);
@@ -66,8 +96,8 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     crossfadeRemaining = 0;
     lastSeenReset = resetCounter.load();
 
-    thresholdSmoothers[0].setCurrentAndTargetValue (rawValue (parameterState, "thL"));
-    thresholdSmoothers[1].setCurrentAndTargetValue (rawValue (parameterState, "thR"));
+    thresholdSmoothers[0].setCurrentAndTargetValue (readParameter ("thL"));
+    thresholdSmoothers[1].setCurrentAndTargetValue (readParameter ("thR"));
 
     dryCapacity = maxBlock;
 
@@ -77,7 +107,7 @@ void OrvProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
         dry.calloc ((size_t) maxBlock);
     }
 
-    powerRamp = isOn (rawValue (parameterState, "power")) ? 1.0 : 0.0;
+    powerRamp = isOn (readParameter ("power")) ? 1.0 : 0.0;
 }
 
 void OrvProcessor::releaseResources()
@@ -98,181 +128,230 @@ void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         if (c < buffer.getNumChannels())
             buffer.clear (c, 0, numSamples);
 
-    // The key's part of the buffer. A host that hands over fewer channels than the layout
-    // promises gets only the channels that are really there.
-    const float* const* keyChannels = nullptr;
-    int numKeyChannels = 0;
+    const auto key = findKey (buffer);
+    const bool useKey = isOn (readParameter ("sc")) && key.numChannels > 0;
 
-    if (getBusCount (true) >= 2)
-    {
-        const auto offset = getChannelIndexInProcessBlockBuffer (true, 1, 0);
-        numKeyChannels = juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - offset),
-                                       getBus (true, 1)->getNumberOfChannels());
-
-        if (numKeyChannels > 0)
-            keyChannels = buffer.getArrayOfReadPointers() + offset;
-    }
-
-    const bool useKey = isOn (rawValue (parameterState, "sc")) && numKeyChannels > 0;
+    // The input enters here, prepared or not: before the dry path, the meters and the model
+    // see it, and before an unprepared processor hands it straight back.
+    for (int c = 0; c < n; ++c)
+        boundInput (buffer.getWritePointer (c), numSamples);
 
     if (numSamples == 0 || n == 0 || oversampler == nullptr)
         return;
 
     n = juce::jmin (n, (int) oversampler->numChannels);
 
-    //==============================================================================
-    // Parameters, once per block.
-    bool latVert = false;
-    bool link = false;
+    auto block = readBlockParameters (n, useKey);
+    publishInputMeters (buffer, n);
+    startCrossfadeOrReset (block);
+
+    // The oversampler, the dry arrays and the key scratch are all sized for the prepared block
+    // length (dryCapacity). A longer host block runs in pieces of at most that length, each
+    // exactly as a block of its own would, so nothing is written past those buffers and
+    // nothing is allocated here.
+    const auto maxPiece = juce::jmax (1, dryCapacity);
+
+    channels[0].settings = block.settings[0];
+    channels[1].settings = block.settings[1];
+
+    for (int start = 0; start < numSamples; start += maxPiece)
+    {
+        const auto len = juce::jmin (maxPiece, numSamples - start);
+
+        if (useKey)
+            copyKey (key, start, len);
+
+        runDryPath (buffer, n, start, len);
+        runModel (buffer, block, start, len);
+        applyPowerRampAndHiss (buffer, n, block.powerOn, start, len);
+    }
+
+    lastSettings = block.settings;
+    lastLatVert = block.latVert;
+    lastLink = block.link;
+    primed = true;
+
+    // The last net: nothing non-finite leaves.
+    for (int c = 0; c < n; ++c)
+        zeroNonFinite (buffer.getWritePointer (c), numSamples);
+
+    publishOutputMeters (buffer, n);
+}
+
+//==============================================================================
+OrvProcessor::KeyView OrvProcessor::findKey (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // The key's part of the buffer. A host that hands over fewer channels than the layout
+    // promises gets only the channels that are really there.
+    KeyView key;
+
+    if (getBusCount (true) >= 2)
+    {
+        const auto offset = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+        key.numChannels = juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - offset),
+                                        getBus (true, 1)->getNumberOfChannels());
+
+        if (key.numChannels > 0)
+            key.channels = buffer.getArrayOfReadPointers() + offset;
+    }
+
+    return key;
+}
+
+OrvProcessor::BlockParameters OrvProcessor::readBlockParameters (int n, bool useKey) noexcept
+{
+    BlockParameters block;
+    block.numChannels = n;
+    block.useKey = useKey;
 
     if (n == 2)
     {
-        latVert = isOn (rawValue (parameterState, "agc"));
-        link = isOn (rawValue (parameterState, "link"));
+        block.latVert = isOn (readParameter ("agc"));
+        block.link = isOn (readParameter ("link"));
     }
 
-    std::array<ov::ChannelSettings, 2> settings;
-    settings[0].inputSteps = rounded (rawValue (parameterState, "inL"));
-    settings[1].inputSteps = rounded (rawValue (parameterState, "inR"));
-    settings[0].tcIndex = rounded (rawValue (parameterState, "tcL"));
-    settings[1].tcIndex = rounded (rawValue (parameterState, "tcR"));
-    settings[0].dcThreshold = rawValue (parameterState, "dcL");
-    settings[1].dcThreshold = rawValue (parameterState, "dcR");
-    settings[0].balance = rawValue (parameterState, "balL");
-    settings[1].balance = rawValue (parameterState, "balR");
-    settings[0].bplusTrim = settings[1].bplusTrim = rawValue (parameterState, "bplus");
-    settings[0].makeupDb = settings[1].makeupDb = rawValue (parameterState, "makeup");
-    thresholdSmoothers[0].setTargetValue (rawValue (parameterState, "thL"));
-    thresholdSmoothers[1].setTargetValue (rawValue (parameterState, "thR"));
-    const bool powerOn = isOn (rawValue (parameterState, "power"));
+    auto& settings = block.settings;
+    settings[0].inputSteps = rounded (readParameter ("inL"));
+    settings[1].inputSteps = rounded (readParameter ("inR"));
+    settings[0].tcIndex = rounded (readParameter ("tcL"));
+    settings[1].tcIndex = rounded (readParameter ("tcR"));
+    settings[0].dcThreshold = readParameter ("dcL");
+    settings[1].dcThreshold = readParameter ("dcR");
+    settings[0].balance = readParameter ("balL");
+    settings[1].balance = readParameter ("balR");
+    settings[0].bplusTrim = settings[1].bplusTrim = readParameter ("bplus");
+    settings[0].makeupDb = settings[1].makeupDb = readParameter ("makeup");
+    thresholdSmoothers[0].setTargetValue (readParameter ("thL"));
+    thresholdSmoothers[1].setTargetValue (readParameter ("thR"));
+    block.powerOn = isOn (readParameter ("power"));
 
-    //==============================================================================
-    // The input enters the processor here: anything non-finite becomes silence, before the dry
-    // path, the meters and the model see it.
-    for (int c = 0; c < n; ++c)
-        zeroNonFinite (buffer.getWritePointer (c), numSamples);
+    return block;
+}
+
+void OrvProcessor::publishInputMeters (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
 
     for (int c = 0; c < n; ++c)
         meters.inputRms[(size_t) c] = buffer.getRMSLevel (c, 0, numSamples);
 
     if (n == 1)
         meters.inputRms[1] = meters.inputRms[0].load();
+}
 
-    //==============================================================================
-    // Program reset and crossfade triggers.
+void OrvProcessor::startCrossfadeOrReset (const BlockParameters& block) noexcept
+{
     const auto counter = resetCounter.load();
     const bool programReset = counter != lastSeenReset;
 
     const bool startCrossfade = primed
                                 && (programReset
-                                    || latVert != lastLatVert
-                                    || link != lastLink
-                                    || settings[0].tcIndex != lastSettings[0].tcIndex
-                                    || settings[1].tcIndex != lastSettings[1].tcIndex);
+                                    || block.latVert != lastLatVert
+                                    || block.link != lastLink
+                                    || block.settings[0].tcIndex != lastSettings[0].tcIndex
+                                    || block.settings[1].tcIndex != lastSettings[1].tcIndex);
 
     lastSeenReset = counter;
 
-    if (startCrossfade)
+    if (! startCrossfade)
+        return;
+
+    previousChannels = channels;
+    previousChannels[0].settings = lastSettings[0];
+    previousChannels[1].settings = lastSettings[1];
+    previousLatVert = lastLatVert;
+    previousLink = lastLink;
+    crossfadeLength = crossfadeRemaining = (int) (sampleRate * kCrossfadeSeconds * (double) kOversampling);
+
+    if (programReset)
     {
-        previousChannels = channels;
-        previousChannels[0].settings = lastSettings[0];
-        previousChannels[1].settings = lastSettings[1];
-        previousLatVert = lastLatVert;
-        previousLink = lastLink;
-        crossfadeLength = crossfadeRemaining = (int) (sampleRate * kCrossfadeSeconds * 4.0);
-
-        if (programReset)
+        for (auto& channel : channels)
         {
-            for (auto& channel : channels)
-            {
-                channel.controlV1 = channel.controlV2 = channel.controlV3 = 0.0;
-                channel.grDb = 0.0;
-                channel.snapSmoothers = true;
-            }
+            if (! channel.hasFiniteState())
+                channel.clearToSilence();
 
-            for (auto& smoother : thresholdSmoothers)
-                smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+            channel.controlV1 = channel.controlV2 = channel.controlV3 = 0.0;
+            channel.grDb = 0.0;
+            channel.snapSmoothers = true;
         }
-    }
 
-    //==============================================================================
-    // The oversampler, the dry arrays and the key scratch are all sized for the prepared block
-    // length (dryCapacity). A longer host block runs in pieces of at most that length, each
-    // exactly as a block of its own would, so nothing is written past those buffers and
-    // nothing is allocated here.
-    ov::ProcessPair processPair { n, useKey };
+        for (auto& smoother : thresholdSmoothers)
+            smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+    }
+}
+
+void OrvProcessor::copyKey (const KeyView& key, int start, int len)
+{
+    // Held at the host rate; a mono key feeds both detectors.
+    if (sidechainScratch.getNumSamples() < len)
+        sidechainScratch.setSize (2, len, false, false, true);
+
+    const auto* key0 = key.channels[0] + start;
+    const auto* key1 = key.channels[juce::jmin (key.numChannels, 2) - 1] + start;
+    auto* scratch0 = sidechainScratch.getWritePointer (0);
+    auto* scratch1 = sidechainScratch.getWritePointer (1);
+
+    for (int j = 0; j < len; ++j)
+    {
+        scratch0[j] = enteringSample (key0[j]);
+        scratch1[j] = enteringSample (key1[j]);
+    }
+}
+
+void OrvProcessor::runDryPath (const juce::AudioBuffer<float>& buffer, int n, int start, int len) noexcept
+{
+    // Delayed by the reported latency so it lines up with the processed signal.
+    auto* dry0 = dryBuffers[0].get();
+    auto* dry1 = dryBuffers[1].get();
+    const auto* in0 = buffer.getReadPointer (0, start);
+    const auto* in1 = buffer.getReadPointer (n < 2 ? 0 : 1, start);
+
+    for (int j = 0; j < len; ++j)
+    {
+        dryDelay.pushSample (0, in0[j]);
+        dry0[j] = dryDelay.popSample (0);
+        dryDelay.pushSample (1, in1[j]);
+        dry1[j] = dryDelay.popSample (1);
+    }
+}
+
+void OrvProcessor::runModel (juce::AudioBuffer<float>& buffer, BlockParameters& block, int start, int len) noexcept
+{
+    const auto n = block.numChannels;
+    auto hostBlock = juce::dsp::AudioBlock<float> (buffer)
+                         .getSubsetChannelBlock (0, (size_t) n)
+                         .getSubBlock ((size_t) start, (size_t) len);
+    auto upBlock = oversampler->processSamplesUp (hostBlock);
+
+    float* up0 = upBlock.getChannelPointer (0);
+    float* up1 = n > 1 ? upBlock.getChannelPointer (1) : nullptr;
+    const auto* keyScratch0 = sidechainScratch.getReadPointer (0);
+    const auto* keyScratch1 = sidechainScratch.getReadPointer (1);
+
+    const ov::ProcessPair processPair { n, block.useKey };
+    const auto latVert = block.latVert;
+    const auto link = block.link;
+    auto& settings = block.settings;
     double current[2] = { 0.0, 0.0 };
     double previous[2] = { 0.0, 0.0 };
+    const bool fading = crossfadeRemaining > 0;
 
-    const auto riseStep = 1.0 / (sampleRate * kWarmUpSeconds);
-    const auto fallStep = 4.0 * riseStep;
-    const auto maxPiece = juce::jmax (1, dryCapacity);
-
-    for (int start = 0; start < numSamples; start += maxPiece)
+    for (int j = 0; j < len; ++j)
     {
-        const auto len = juce::jmin (maxPiece, numSamples - start);
+        // Thresholds step once per host sample; the rest of the settings are the block's.
+        settings[0].threshold = thresholdSmoothers[0].getNextValue();
+        settings[1].threshold = thresholdSmoothers[1].getNextValue();
+        channels[0].settings.threshold = settings[0].threshold;
+        channels[1].settings.threshold = settings[1].threshold;
 
-        // Key copy, held at the host rate; a mono key feeds both detectors.
-        if (useKey)
+        // The key stays at the host rate: each key sample is held for the oversampled ones.
+        const double key0 = block.useKey ? (double) keyScratch0[j] : 0.0;
+        const double key1 = block.useKey ? (double) keyScratch1[j] : 0.0;
+
+        for (int i = j * kOversampling; i < (j + 1) * kOversampling; ++i)
         {
-            if (sidechainScratch.getNumSamples() < len)
-                sidechainScratch.setSize (2, len, false, false, true);
-
-            const auto* key0 = keyChannels[0] + start;
-            const auto* key1 = keyChannels[juce::jmin (numKeyChannels, 2) - 1] + start;
-
-            for (int j = 0; j < len; ++j)
-            {
-                sidechainScratch.setSample (0, j, std::isfinite (key0[j]) ? key0[j] : 0.0f);
-                sidechainScratch.setSample (1, j, std::isfinite (key1[j]) ? key1[j] : 0.0f);
-            }
-        }
-
-        // Dry path, delayed by the reported latency so it lines up with the processed signal.
-        auto* dry0 = dryBuffers[0].get();
-        auto* dry1 = dryBuffers[1].get();
-        const auto* in0 = buffer.getReadPointer (0, start);
-        const auto* in1 = buffer.getReadPointer (n < 2 ? 0 : 1, start);
-
-        for (int j = 0; j < len; ++j)
-        {
-            dryDelay.pushSample (0, in0[j]);
-            dry0[j] = dryDelay.popSample (0);
-            dryDelay.pushSample (1, in1[j]);
-            dry1[j] = dryDelay.popSample (1);
-        }
-
-        auto hostBlock = juce::dsp::AudioBlock<float> (buffer)
-                             .getSubsetChannelBlock (0, (size_t) n)
-                             .getSubBlock ((size_t) start, (size_t) len);
-        auto upBlock = oversampler->processSamplesUp (hostBlock);
-
-        float* up0 = upBlock.getChannelPointer (0);
-        float* up1 = n > 1 ? upBlock.getChannelPointer (1) : nullptr;
-        const auto* keyScratch0 = sidechainScratch.getReadPointer (0);
-        const auto* keyScratch1 = sidechainScratch.getReadPointer (1);
-        const auto numUp = 4 * len;
-
-        for (int i = 0; i < numUp; ++i)
-        {
-            if ((i & 3) == 0)
-            {
-                settings[0].threshold = thresholdSmoothers[0].getNextValue();
-                settings[1].threshold = thresholdSmoothers[1].getNextValue();
-                channels[0].settings = settings[0];
-                channels[1].settings = settings[1];
-            }
-
             const double x0 = up0[i];
             const double x1 = up1 != nullptr ? (double) up1[i] : x0;
-            double key0 = 0.0, key1 = 0.0;
-
-            if (useKey)
-            {
-                const auto k = juce::jmin (i / 4, len - 1);
-                key0 = keyScratch0[k];
-                key1 = keyScratch1[k];
-            }
 
             processPair (channels, latVert, link, x0, x1, key0, key1, current);
 
@@ -294,39 +373,81 @@ void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             if (up1 != nullptr)
                 up1[i] = (float) current[1];
         }
-
-        oversampler->processSamplesDown (hostBlock);
-
-        // Power warm-up: every channel follows the same ramp, and the hiss generator runs on
-        // through channel 0's samples, then channel 1's.
-        auto r = powerRamp;
-
-        for (int c = 0; c < n; ++c)
-        {
-            r = powerRamp;
-            const auto* dry = c != 0 ? dry1 : dry0;
-            auto* out = buffer.getWritePointer (c, start);
-
-            for (int j = 0; j < len; ++j)
-            {
-                r = powerOn ? juce::jmin (r + riseStep, 1.0) : juce::jmax (r - fallStep, 0.0);
-                const auto s = (float) smoothstep (r);
-
-                noiseState = noiseState * 1664525u + 1013904223u;
-                const auto u = (float) (noiseState >> 9);
-                const auto noise = (u * (1.0f / 8388608.0f) - 1.0f) * kHissAmplitude;
-
-                out[j] = (1.0f - s) * dry[j] + (out[j] + noise) * s;
-            }
-        }
-
-        powerRamp = r;
     }
 
-    lastSettings = settings;
-    lastLatVert = latVert;
-    lastLink = link;
-    primed = true;
+    // A non-finite output always leaves the output stage's mean square non-finite, so the
+    // states tell whether anything must be cleaned before the down-sampler, whose latency
+    // compensation would keep a NaN circulating for good.
+    if (silenceNonFiniteState (fading))
+        for (int c = 0; c < n; ++c)
+            zeroNonFinite (upBlock.getChannelPointer ((size_t) c), kOversampling * len);
+
+    oversampler->processSamplesDown (hostBlock);
+}
+
+void OrvProcessor::applyPowerRampAndHiss (juce::AudioBuffer<float>& buffer, int n, bool powerOn, int start, int len) noexcept
+{
+    // Every channel follows the same ramp, and the hiss generator runs on through channel 0's
+    // samples, then channel 1's.
+    const auto riseStep = 1.0 / (sampleRate * kWarmUpSeconds);
+    const auto fallStep = 4.0 * riseStep;
+    auto r = powerRamp;
+
+    for (int c = 0; c < n; ++c)
+    {
+        r = powerRamp;
+        const auto* dry = dryBuffers[c != 0 ? 1 : 0].get();
+        auto* out = buffer.getWritePointer (c, start);
+
+        for (int j = 0; j < len; ++j)
+        {
+            r = powerOn ? juce::jmin (r + riseStep, 1.0) : juce::jmax (r - fallStep, 0.0);
+            const auto s = (float) smoothstep (r);
+
+            noiseState = noiseState * 1664525u + 1013904223u;
+            const auto u = (float) (noiseState >> 9);
+            const auto noise = (u * (1.0f / 8388608.0f) - 1.0f) * kHissAmplitude;
+
+            out[j] = (1.0f - s) * dry[j] + (out[j] + noise) * s;
+        }
+    }
+
+    powerRamp = r;
+}
+
+bool OrvProcessor::silenceNonFiniteState (bool previousPairRan) noexcept
+{
+    // Once per block (or piece), not per sample: a state that has gone non-finite starts again
+    // from silence, and a crossfade from such a state is dropped.
+    bool found = false;
+
+    for (auto& channel : channels)
+    {
+        if (! channel.hasFiniteState())
+        {
+            channel.clearToSilence();
+            found = true;
+        }
+    }
+
+    if (previousPairRan)
+    {
+        for (auto& channel : previousChannels)
+        {
+            if (! channel.hasFiniteState())
+            {
+                crossfadeRemaining = 0;
+                found = true;
+            }
+        }
+    }
+
+    return found;
+}
+
+void OrvProcessor::publishOutputMeters (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
 
     meters.warmUp = (float) powerRamp;
 

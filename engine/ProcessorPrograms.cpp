@@ -1,9 +1,9 @@
 #include "PluginProcessor.h"
 #include "FactoryPrograms.h"
+#include "StateBlock.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -52,93 +52,52 @@ namespace
         } };
     }
 
-    /** Whether the text after an '&' is one of XML's five named references or a numeric one,
-        closed by ';'. */
-    bool isCompleteReference (const char* c, const char* end)
-    {
-        for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            const auto length = (std::ptrdiff_t) std::strlen (name);
-
-            if (end - c >= length && std::equal (name, name + length, c))
-                return true;
-        }
-
-        if (c == end || *c != '#')
-            return false;
-
-        ++c;
-        const auto hex = c != end && (*c == 'x' || *c == 'X');
-
-        if (hex)
-            ++c;
-
-        const auto* digitsStart = c;
-
-        while (c != end && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *c) >= 0
-                                : juce::CharacterFunctions::isDigit (*c)))
-            ++c;
-
-        const auto digits = c - digitsStart;
-        return digits > 0 && digits <= (hex ? 8 : 12) && c != end && *c == ';';
-    }
-
-    /** JUCE's XML reader never returns on some malformed text: text that is not valid UTF-8
-        (it can step past the end), a processing instruction followed by text inside an element
-        (it steps back and forth over it), and an incomplete character reference (it steps past
-        the end). None is ever in a block this processor writes, where the only processing
-        instruction is the leading declaration, so such a block is ignored like any other that
-        does not parse.
+    /** A number from an attribute's text, as JUCE reads it. JUCE adds up the digits of an
+        exponent in an int, which overflows past nine of them; an exponent of more than six
+        digits is past the range of a double anyway, so it is cut to six nines first and
+        reads as the infinity or zero it stands for. Any other text reads exactly as before.
     */
-    bool isSafeToParse (const void* data, int sizeInBytes)
+    double numberOf (const juce::var& v)
     {
-        if (sizeInBytes <= 8)
-            return true;    // too short for JUCE to parse at all
+        if (! v.isString())
+            return (double) v;
 
-        const auto* bytes = static_cast<const char*> (data);
-        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), sizeInBytes - 8);
+        const auto text = v.toString();
 
-        if (textLength <= 0)
-            return true;    // JUCE refuses it unparsed
+        // The exponent where JUCE's reader finds one: after a sign and digits with one point.
+        auto t = text.getCharPointer();
+        t.incrementToEndOfWhitespace();
 
-        const auto* text = bytes + 8;
+        if (*t == '-' || *t == '+')
+            ++t;
 
-        if (! juce::CharPointer_UTF8::isValidString (text, textLength))
-            return false;
+        for (auto point = false; t.isDigit() || (! point && *t == '.'); ++t)
+            point = point || *t == '.';
 
-        static constexpr char kPiStart[] = { '<', '?' };
-        const auto* end = std::find (text, text + textLength, '\0');
-        auto* from = std::find_if_not (text, end, [] (char c) { return juce::CharacterFunctions::isWhitespace (c); });
+        if (*t != 'e' && *t != 'E')
+            return text.getDoubleValue();
 
-        if (end - from >= 2 && from[0] == '<' && from[1] == '?')
-            from += 2;      // the declaration
+        ++t;
 
-        if (std::search (from, end, std::begin (kPiStart), std::end (kPiStart)) != end)
-            return false;
+        if (*t == '-' || *t == '+')
+            ++t;
 
-        // Every '&' must start a complete reference: the reader steps past the end of the text
-        // after a malformed one.
-        for (auto* c = text; c != end; ++c)
-            if (*c == '&' && ! isCompleteReference (c + 1, end))
-                return false;
+        while (*t == '0')
+            ++t;
 
-        return true;
-    }
+        const auto digitsStart = t;
+        int digits = 0;
 
-    /** XML forbids an attribute name twice in one element, but JUCE's reader keeps both and its
-        value trees then disagree about which one counts. Such text is not well-formed XML. */
-    bool hasRepeatedAttribute (const juce::XmlElement& e)
-    {
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            for (int j = i + 1; j < e.getNumAttributes(); ++j)
-                if (e.getAttributeName (i) == e.getAttributeName (j))
-                    return true;
+        for (; t.isDigit() && digits <= 6; ++t)
+            ++digits;
 
-        for (auto* child : e.getChildIterator())
-            if (hasRepeatedAttribute (*child))
-                return true;
+        if (digits <= 6)
+            return text.getDoubleValue();
 
-        return false;
+        while (t.isDigit())
+            ++t;
+
+        return (juce::String (text.getCharPointer(), digitsStart) + "999999" + juce::String (t)).getDoubleValue();
     }
 
     /** The real value of a parameter, as the state's "value" attribute holds it. */
@@ -228,33 +187,47 @@ void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
         }
     }
 
-    copy.setProperty (kProgramAttribute, currentProgram, nullptr);
-    copy.setProperty (kEditorScaleAttribute, (double) editorScale, nullptr);
+    copy.setProperty (kProgramAttribute, currentProgram.load(), nullptr);
+    copy.setProperty (kEditorScaleAttribute, (double) editorScale.load(), nullptr);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
+
+    // Unknown content of a restored block can grow when written (JUCE escapes every character
+    // outside ASCII). Rather than a block this processor could not read back, write only what
+    // it reads: the program, the size and one child per parameter.
+    if (destData.getSize() > StateBlock::kMaxTextBytes + 9)
+    {
+        juce::ValueTree own (copy.getType());
+        own.setProperty (kProgramAttribute, copy.getProperty (kProgramAttribute), nullptr);
+        own.setProperty (kEditorScaleAttribute, copy.getProperty (kEditorScaleAttribute), nullptr);
+
+        for (auto* param : getParameters())
+        {
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (param))
+            {
+                juce::ValueTree child ("PARAM");
+                child.setProperty (kIdAttribute, p->paramID, nullptr);
+                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+                own.appendChild (child, nullptr);
+            }
+        }
+
+        if (auto xml = own.createXml())
+            copyXmlToBinary (*xml, destData);
+    }
 }
 
 void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
+    // Bounded and checked as well-formed before anything changes; see StateBlock.
+    auto tree = StateBlock::read (data, sizeInBytes);
 
-    if (! isSafeToParse (data, sizeInBytes))
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || hasRepeatedAttribute (*xml))
+    if (! tree.isValid())
         return;
 
     // Letter case is not significant in the root tag; an older or hand-edited block may differ.
-    if (! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid())
+    if (! tree.getType().toString().equalsIgnoreCase (parameterState.state.getType().toString()))
         return;
 
     // Read wide so that a huge number clamps to the last program instead of wrapping around.
@@ -262,21 +235,24 @@ void OrvProcessor::setStateInformation (const void* data, int sizeInBytes)
     currentProgram = (int) juce::jlimit ((juce::int64) 0, (juce::int64) getNumPrograms() - 1, program);
 
     const auto scale = tree.hasProperty (kEditorScaleAttribute)
-                           ? (double) tree.getProperty (kEditorScaleAttribute)
+                           ? numberOf (tree.getProperty (kEditorScaleAttribute))
                            : (double) kDefaultEditorScale;
     editorScale = std::isnan (scale) ? kDefaultEditorScale
                                      : (float) juce::jlimit (kMinEditorScale, kMaxEditorScale, scale);
 
-    // A value that reads as not-a-number would poison the parameter when the tree is handed
-    // over; put the parameter's present value in its place so the parameter keeps it.
+    // The parameter state reads each value from the tree when it is handed over: give it the
+    // numbers, read here. A value that reads as not-a-number would poison the parameter; put
+    // the parameter's present value in its place so the parameter keeps it.
     for (auto child : tree)
     {
         if (! child.hasProperty (kValueAttribute))
             continue;
 
         if (auto* p = parameterState.getParameter (child.getProperty (kIdAttribute).toString()))
-            if (std::isnan ((double) child.getProperty (kValueAttribute)))
-                child.setProperty (kValueAttribute, (double) realValueOf (*p), nullptr);
+        {
+            const auto value = numberOf (child.getProperty (kValueAttribute));
+            child.setProperty (kValueAttribute, std::isnan (value) ? (double) realValueOf (*p) : value, nullptr);
+        }
     }
 
     parameterState.replaceState (tree);

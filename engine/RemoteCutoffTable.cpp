@@ -9,8 +9,6 @@ namespace
 {
     constexpr int kNumSections = 48;
     constexpr int kNumPoints = 65536;
-    constexpr double kBottomVolts = -170.0;
-    constexpr double kTopVolts = 8.0;
     constexpr double kKneeVolts = 0.35;   // softplus scale that rounds each section's cutoff
 }
 
@@ -76,25 +74,6 @@ const RemoteCutoffTable& RemoteCutoffTable::get()
 {
     static const RemoteCutoffTable t;
     return t;
-}
-
-double RemoteCutoffTable::lookup (double x) const noexcept
-{
-    const auto a = (x - kBottomVolts) * pointsPerVolt;
-
-    // Written as "not above 0" so that a NaN also lands on the flat floor instead of reaching
-    // the integer conversion below.
-    if (! (a > 0.0))
-        return values.front();
-
-    const auto numValues = values.size();
-
-    if (a >= (double) (numValues - 2))
-        return (x - kTopVolts) * endSlope + values.back();
-
-    const auto i = (size_t) a;
-    const auto frac = a - (double) i;
-    return values[i] + (values[i + 1] - values[i]) * frac;
 }
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace ov
@@ -23,7 +24,27 @@ public:
 
     /** The curve at a grid voltage in volts. Flat below -170 V, extrapolated linearly from the
         last grid point above it. Allocates nothing and calls no transcendental functions. */
-    double lookup (double x) const noexcept;
+    inline double lookup (double x) const noexcept
+    {
+        const auto a = (x - kBottomVolts) * pointsPerVolt;
+
+        // Written as "not above 0" so that a NaN also lands on the flat floor instead of
+        // reaching the integer conversion below.
+        if (! (a > 0.0))
+            return values.front();
+
+        const auto numValues = values.size();
+
+        if (a >= (double) (numValues - 2))
+            return (x - kTopVolts) * endSlope + values.back();
+
+        const auto i = (size_t) a;
+        const auto frac = a - (double) i;
+        return values[i] + (values[i + 1] - values[i]) * frac;
+    }
+
+    static constexpr double kBottomVolts = -170.0;   // the first grid point
+    static constexpr double kTopVolts = 8.0;         // the last grid point
 
     double pointsPerVolt = 65535.0 / 178.0;
     double endSlope = 0.0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the panel's source files share: the chassis opening's geometry, shadows of objects
-// standing on the panel, and the legend text helpers.
+// What the panel's source files share: the chassis opening's geometry (from the layout),
+// shadows of objects standing on the panel, and the legend text helpers.
 
 #include "ArtObjects.h"
 
@@ -9,9 +9,9 @@ namespace art::panel
 {
 
 const juce::Colour kLegendInk { 0xffe9dcbc };
-const juce::Rectangle<float> kChassisOpening { 400.0f, 1715.0f, 2995.0f, 755.0f };
-constexpr float kOpeningCorner = 22.0f;
-const juce::Rectangle<float> kBrassPlate { 2455.0f, 1785.0f, 905.0f, 610.0f };
+const juce::Rectangle<float> kChassisOpening = toJuce (layout::kChassisOpening);
+constexpr float kOpeningCorner = layout::kChassisOpeningCorner;
+const juce::Rectangle<float> kBrassPlate = toJuce (layout::kBrassPlate);
 constexpr float kDeckTop = 2392.0f;
 
 //==============================================================================

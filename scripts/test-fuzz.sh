@@ -17,6 +17,6 @@ mkdir -p "$build_dir/corpus" "$build_dir/artifacts"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build_dir/tests/fuzz/orv_state_fuzzer" \
-    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 \
+    -max_total_time="$seconds" -timeout=1 -rss_limit_mb=4096 -max_len=65536 \
     -dict=tests/fuzz/state.dict -artifact_prefix="$build_dir/artifacts/" -print_final_stats=1 \
     "$build_dir/corpus" tests/fuzz/corpus

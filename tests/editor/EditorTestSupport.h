@@ -200,6 +200,38 @@ private:
 };
 
 //==============================================================================
+/** A faceplate at the base window width, 0.4 component pixels per artwork pixel, with its
+    parts found by parameter ID. */
+class PanelFixture : public ::testing::Test
+{
+protected:
+    PanelFixture()
+    {
+        panel.setBounds (0, 0, 1518, 1036);
+    }
+
+    Part& part (const char* id)
+    {
+        for (auto& p : panel.parts)
+            if (p.parameter->getParameterID() == id)
+                return p;
+
+        ADD_FAILURE() << "no part " << id;
+        return panel.parts.front();
+    }
+
+    /** The part's centre in component pixels. */
+    juce::Point<float> centreOf (const char* id)
+    {
+        const auto& p = part (id);
+        return juce::Point<float> (p.centreX, p.centreY) * panel.artworkScale();
+    }
+
+    OrvProcessor processor;
+    OrvPanel panel { processor };
+};
+
+//==============================================================================
 /** A colour at a pixel of an image, with the image's alpha ignored. */
 inline juce::Colour pixel (const juce::Image& image, int x, int y)
 {

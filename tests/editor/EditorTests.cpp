@@ -36,6 +36,12 @@ namespace
         gripEvent (editor, down, down + movement, true);
     }
 
+    // The window height that keeps the faceplate-over-strip aspect ratio at a given width.
+    int heightFor (float width)
+    {
+        return juce::roundToInt (width * (float) layout::kWindowHeight / (float) layout::kArtworkWidth);
+    }
+
     juce::Image snapshot (OrvEditor& editor)
     {
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
@@ -98,10 +104,10 @@ TEST (EditorWindow, GripDragsGrowByTheLargerMovement)
 {
     struct Case { float startScale; juce::Point<float> movement; int width; int height; };
     const Case cases[] = {
-        { 1.0f, { 0.0f, 100.0f }, 1518 + 137, juce::roundToInt (1655.0f * 2760.0f / 3795.0f) },   // 137.5 truncated
-        { 1.0f, { 50.0f, 10.0f }, 1568, juce::roundToInt (1568.0f * 2760.0f / 3795.0f) },
+        { 1.0f, { 0.0f, 100.0f }, 1518 + 137, heightFor (1655.0f) },   // 137.5 truncated
+        { 1.0f, { 50.0f, 10.0f }, 1568, heightFor (1568.0f) },
         { 1.0f, { -200.0f, 0.0f }, 1518, 1104 },      // the larger movement is the vertical one: none
-        { 1.0f, { -100.0f, -200.0f }, 1418, juce::roundToInt (1418.0f * 2760.0f / 3795.0f) },
+        { 1.0f, { -100.0f, -200.0f }, 1418, heightFor (1418.0f) },
         { 1.0f, { -900.0f, -900.0f }, 759, 552 },     // pinned at the smallest size
         { 1.9f, { 500.0f, 0.0f }, 3036, 2208 },       // and at the largest
     };
@@ -146,7 +152,7 @@ TEST (EditorWindow, BadgeShowsWhileResizingAndFades)
     const auto badgePixel = juce::Point<int> (1518 - 36 - 10, 1104 - 40 - 17);
     const auto plain = pixel (snapshot (*editor), badgePixel.x, badgePixel.y);
 
-    editor->setSize (1600, juce::roundToInt (1600.0f * 2760.0f / 3795.0f));
+    editor->setSize (1600, heightFor (1600.0f));
     editor->setSize (1518, 1104);
     EXPECT_EQ (editor->lastResizeMs, now);
 
@@ -240,7 +246,7 @@ TEST (EditorWindow, TimerTicksFaceplateThenStripAndRepaintsTheBadgeCorner)
     const juce::Rectangle<int> corner { 1518 - 240, 1104 - 140, 240, 140 };
     EXPECT_FALSE (log.has (corner));
 
-    editor.setSize (1600, juce::roundToInt (1600.0f * 2760.0f / 3795.0f));
+    editor.setSize (1600, heightFor (1600.0f));
     editor.setSize (1518, 1104);
     log.areas.clear();
 

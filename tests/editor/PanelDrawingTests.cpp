@@ -15,12 +15,17 @@ namespace
     // positions and the opacities, not on the photographs.
     void installTestArt (OrvPanel& panel)
     {
-        panel.panelImage = solid (juce::Image::RGB, 3795, 2590, kWhite);
+        auto sized = [] (juce::Image::PixelFormat format, layout::Rect r, juce::Colour colour)
+        {
+            return solid (format, (int) r.w, (int) r.h, colour);
+        };
+
+        panel.panelImage = solid (juce::Image::RGB, layout::kArtworkWidth, layout::kArtworkHeight, kWhite);
         panel.panelCache = {};
-        panel.chassisLit = solid (juce::Image::RGB, 3135, 880, kChassis);
+        panel.chassisLit = sized (juce::Image::RGB, layout::kChassisLit, kChassis);
         panel.chassisCache = {};
-        panel.lampOn = solid (juce::Image::ARGB, 443, 443, kLamp);
-        panel.faceLit = { solid (juce::Image::ARGB, 510, 340, kFace), solid (juce::Image::ARGB, 510, 340, kFace) };
+        panel.lampOn = sized (juce::Image::ARGB, layout::kLamp, kLamp);
+        panel.faceLit = { sized (juce::Image::ARGB, layout::kFaceLit[0], kFace), sized (juce::Image::ARGB, layout::kFaceLit[1], kFace) };
         panel.glass = {};
         panel.bloom = {};
         panel.frontFrames.clear();
@@ -128,16 +133,17 @@ TEST (PanelDrawing, NeedleCrossesTheExpectedPixelsAndIsCutAtTheWindow)
     panel.setBounds (0, 0, 1518, 1036);
     installTestArt (panel);
 
-    auto onNeedle = [] (float angle, float radius, float pivotY)
+    auto onNeedle = [] (size_t meter, float angle, float radius)
     {
         const auto theta = angle * juce::MathConstants<float>::pi / 180.0f;
-        return juce::Point<float> (989.25f + radius * std::cos (theta), pivotY + radius * std::sin (theta));
+        const auto pivot = layout::kMeterPivot[meter];
+        return juce::Point<float> (pivot.x + radius * std::cos (theta), pivot.y + radius * std::sin (theta));
     };
 
     struct Case { float angle; float radius; bool drawn; };
     const Case cases[] = {
         { -90.0f, 240.0f, true },    // straight up, mid-length
-        { -90.0f, 120.0f, false },   // the needle starts 137.5 from its pivot
+        { -90.0f, 120.0f, false },   // the needle starts short of its pivot
         { -45.0f, 250.0f, true },
         { -30.0f, 250.0f, true },
         { -30.0f, 290.0f, false },   // past the window's right edge
@@ -147,23 +153,21 @@ TEST (PanelDrawing, NeedleCrossesTheExpectedPixelsAndIsCutAtTheWindow)
 
     for (size_t meter = 0; meter < 2; ++meter)
     {
-        const auto pivotY = meter == 0 ? 685.5f : 1438.0f;
-
         for (const auto& c : cases)
         {
-            panel.needleAngle = { -127.28f, -127.28f };
+            panel.needleAngle = { layout::kNeedleRest, layout::kNeedleRest };
             panel.needleAngle[meter] = c.angle;
             const auto image = render (panel);
-            const auto p = onNeedle (c.angle, c.radius, pivotY);
+            const auto p = onNeedle (meter, c.angle, c.radius);
 
             EXPECT_EQ (dark (at (image, p.x, p.y)), c.drawn) << "meter " << meter << " angle " << c.angle << " r " << c.radius;
         }
     }
 
     // The mechanical zero turns the drawn needle.
-    panel.needleAngle = { -93.0f, -127.28f };
+    panel.needleAngle = { -93.0f, layout::kNeedleRest };
     panel.drawnZero = { 3.0f, 0.0f };
-    const auto p = onNeedle (-90.0f, 240.0f, 685.5f);
+    const auto p = onNeedle (0, -90.0f, 240.0f);
     EXPECT_TRUE (dark (at (render (panel), p.x, p.y)));
 }
 
@@ -211,7 +215,7 @@ TEST (PanelDrawing, TooltipShowsNameAndValueAndStaysInside)
     for (const auto& c : cases)
     {
         OrvPanel panel (processor);
-        panel.setBounds (0, 0, c.width, juce::roundToInt ((float) c.width * 2590.0f / 3795.0f));
+        panel.setBounds (0, 0, c.width, juce::roundToInt ((float) c.width * (float) layout::kArtworkHeight / (float) layout::kArtworkWidth));
         installTestArt (panel);
 
         auto& part = partOf (panel, c.id);
@@ -275,7 +279,7 @@ TEST (PanelDrawing, KnobCachesFollowTheDeviceScale)
     panel.setBounds (0, 0, 1519, 1036);
     const auto before = knob.scaledImage;
     render (panel);
-    EXPECT_NEAR (knob.cachedScale, 1519.0f / 3795.0f / 2.0f, 1.0e-6f);
+    EXPECT_NEAR (knob.cachedScale, 1519.0f / (float) layout::kArtworkWidth / 2.0f, 1.0e-6f);
     EXPECT_FALSE (knob.scaledImage == before);
 
     // The knob covers 364 artwork px, centred on its centre: orange there, not beyond.
@@ -292,7 +296,7 @@ TEST (PanelDrawing, CachesAreBuiltAtTheDeviceSize)
     render (panel);
     EXPECT_EQ (panel.panelCache.getWidth(), 759);
     EXPECT_EQ (panel.panelCache.getHeight(), 518);
-    EXPECT_EQ (panel.chassisCache.getWidth(), juce::roundToInt (759.0f / 3795.0f * 3135.0f));
+    EXPECT_EQ (panel.chassisCache.getWidth(), juce::roundToInt (759.0f / (float) layout::kArtworkWidth * layout::kChassisLit.w));
 
     // A snapshot at twice the scale renders at twice the pixels.
     panel.createComponentSnapshot (panel.getLocalBounds(), true, 2.0f);

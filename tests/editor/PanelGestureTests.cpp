@@ -76,34 +76,10 @@ namespace
         OrvProcessor& processor;
     };
 
-    class PanelGestures : public ::testing::Test
+    class PanelGestures : public PanelFixture
     {
     protected:
-        PanelGestures()
-        {
-            panel.setBounds (0, 0, 1518, 1036);
-        }
-
-        Part& part (const char* id)
-        {
-            for (auto& p : panel.parts)
-                if (p.parameter->getParameterID() == id)
-                    return p;
-
-            ADD_FAILURE() << "no part " << id;
-            return panel.parts.front();
-        }
-
-        juce::Point<float> centreOf (const char* id)
-        {
-            const auto& p = part (id);
-            return juce::Point<float> (p.centreX, p.centreY) * panel.artworkScale();
-        }
-
         juce::Point<float> above (juce::Point<float> p, float dy)  { return p - juce::Point<float> (0.0f, dy); }
-
-        OrvProcessor processor;
-        OrvPanel panel { processor };
     };
 
     // A mouse event from a given pointer (mouse, finger or pen).

@@ -4,31 +4,9 @@ using namespace orvtest;
 
 namespace
 {
-    // A faceplate at the base window width: 0.4 component pixels per artwork pixel.
-    class PanelInteraction : public ::testing::Test
+    class PanelInteraction : public PanelFixture
     {
     protected:
-        PanelInteraction()
-        {
-            panel.setBounds (0, 0, 1518, 1036);
-        }
-
-        Part& part (const char* id)
-        {
-            for (auto& p : panel.parts)
-                if (p.parameter->getParameterID() == id)
-                    return p;
-
-            ADD_FAILURE() << "no part " << id;
-            return panel.parts.front();
-        }
-
-        juce::Point<float> centreOf (const char* id)
-        {
-            const auto& p = part (id);
-            return juce::Point<float> (p.centreX, p.centreY) * panel.artworkScale();
-        }
-
         // Press on the part, drag through the given upward distances (component pixels),
         // release at the last one.
         void drag (const char* id, std::initializer_list<float> upward, juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
@@ -47,9 +25,6 @@ namespace
         }
 
         void click (const char* id)     { drag (id, {}); }
-
-        OrvProcessor processor;
-        OrvPanel panel { processor };
     };
 }
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-    constexpr float kStripArtWidth = 3795.0f;
+    constexpr auto kStripArtWidth = (float) layout::kArtworkWidth;
     constexpr float kDisplayCentreX = 1897.5f;
     constexpr float kWindowY = 39.0f;
     constexpr float kWindowH = 92.0f;
@@ -365,7 +365,7 @@ TEST_F (PresetBarTest, WheelOutsideTheWindowOrTooSmallDoesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.x) + ", " + juce::String (c.y));
-        strip->setBounds (0, 0, 3795, 170);             // one component pixel per artwork pixel
+        strip->setBounds (0, 0, layout::kArtworkWidth, layout::kStripHeight);   // one component pixel per artwork pixel
         wheelAt (c.x, c.y, c.deltaX, c.deltaY);
     }
 
@@ -395,7 +395,7 @@ TEST_F (PresetBarTest, TogglesActOnMouseDownInTheirCircleOrLabel)
         { "far left",                    50.0f,  85.0f, 0, false, false },
     };
 
-    strip->setBounds (0, 0, 3795, 170);                 // one component pixel per artwork pixel
+    strip->setBounds (0, 0, layout::kArtworkWidth, layout::kStripHeight);   // one component pixel per artwork pixel
     const auto linkIndex = processor.parameterState.getParameter ("link")->getParameterIndex();
     const auto scIndex = processor.parameterState.getParameter ("sc")->getParameterIndex();
 
@@ -613,7 +613,7 @@ TEST_F (PresetBarTest, MenuOpensAgainstTheDisplayWindow)
     EXPECT_EQ (strip->menuTargetArea(), juce::Rectangle<int> (435, 1052, 648, 37));
 
     strip->setBounds (0, 725, 1063, 48);                 // 70 %
-    const auto s = 1063.0f / 3795.0f;
+    const auto s = 1063.0f / kStripArtWidth;
     EXPECT_EQ (strip->menuTargetArea(), juce::Rectangle<int> (juce::roundToInt (1087.5f * s), 725 + juce::roundToInt (39.0f * s),
                                                               juce::roundToInt (1620.0f * s), juce::roundToInt (92.0f * s)));
     editor.removeChildComponent (strip.get());
@@ -959,7 +959,7 @@ TEST_F (PresetBarDrawingTest, PressedCapSinksAndDarkens)
 
 TEST_F (PresetBarDrawingTest, LongNamesAreSqueezedNotCut)
 {
-    strip->setBounds (0, 0, 3795, 170);   // one component pixel per artwork pixel
+    strip->setBounds (0, 0, layout::kArtworkWidth, layout::kStripHeight);   // one component pixel per artwork pixel
 
     const auto font = orv::compat::makeFont (lookAndFeel.dialTypeface, 46.0f);
     auto widest = 0, narrowest = 0;
@@ -996,7 +996,7 @@ TEST_F (PresetBarDrawingTest, LongNamesAreSqueezedNotCut)
 
 TEST_F (PresetBarDrawingTest, DrumShowsNoNamesBeyondEitherEnd)
 {
-    strip->setBounds (0, 0, 3795, 170);
+    strip->setBounds (0, 0, layout::kArtworkWidth, layout::kStripHeight);
     const auto windowLeft = 1087.5f + 20.0f, windowRight = 2707.5f - 20.0f;
 
     startOn (0);
@@ -1012,7 +1012,7 @@ TEST_F (PresetBarDrawingTest, DrumShowsNoNamesBeyondEitherEnd)
 
 TEST_F (PresetBarDrawingTest, DrawsTextWithoutTheDialTypeface)
 {
-    strip->setBounds (0, 0, 3795, 170);
+    strip->setBounds (0, 0, layout::kArtworkWidth, layout::kStripHeight);
     lookAndFeel.dialTypeface = nullptr;
     startOn (0);
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -320,6 +323,9 @@ TEST (SavedState, ProgramAndEditorScaleAreClamped)
         { "12",   "inf",  12,  2.0f },     // infinities clamp like any other value
         { "12",   "-inf", 12,  0.5f },
         { "12",   "1e300", 12, 2.0f },
+        { "12",   "-1e30899988079071", 12, 0.5f },   // exponents too long for an int
+        { "12",   "1e-30899988079071", 12, 0.5f },
+        { "12",   "0.7e000000000000000", 12, 0.7f },
     };
 
     for (const auto& c : cases)
@@ -412,6 +418,10 @@ TEST (SavedState, OddValuesAreClampedOrSkipped)
         { "thL",    "1e300", 10.0f },
         { "thL",    "nan",   8.0f },     // not a number: the parameter keeps its value
         { "bplus",  "NaN",   0.25f },
+        { "thL",    "1e99999999999",  10.0f },   // exponents too long for an int
+        { "thL",    "-2e99999999999", 0.0f },
+        { "thL",    "7e-99999999999", 0.0f },
+        { "thL",    "0.000000002e9",  2.0f },
     };
 
     for (const auto& c : cases)
@@ -532,4 +542,287 @@ TEST (SavedState, RestorePushesEveryValueWithoutGesturesOrReset)
     EXPECT_EQ (watcher.gestures, 0);
     EXPECT_FALSE (watcher.outOfOrder);
     EXPECT_EQ ((int) watcher.changed.size(), p.getParameters().size());
+}
+
+//==============================================================================
+namespace
+{
+    std::string repeated (const std::string& s, int times)
+    {
+        std::string out;
+        out.reserve (s.size() * (size_t) times);
+
+        for (int i = 0; i < times; ++i)
+            out += s;
+
+        return out;
+    }
+
+    std::string nested (int depth)
+    {
+        return repeated ("<N>", depth) + repeated ("</N>", depth);
+    }
+
+    /** Attributes a0="0" a1="1" ... with distinct names. */
+    std::string attributes (int count)
+    {
+        std::string out;
+
+        for (int i = 0; i < count; ++i)
+            out += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+
+        return out;
+    }
+
+    /** Empty children <n0/> <n1/> ... with distinct names. */
+    std::string distinctChildren (int count)
+    {
+        std::string out;
+
+        for (int i = 0; i < count; ++i)
+            out += "<n" + std::to_string (i) + "/>";
+
+        return out;
+    }
+
+    /** A block's text that moves program, size and thL away from where the tests put them, with
+        extra root attributes and extra content before the root's end tag. */
+    std::string stateText (const std::string& rootAttributes = {}, const std::string& content = {})
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ORVANE program=\"9\" editorScale=\"1.25\""
+                         + rootAttributes + ">";
+
+        for (const auto& [id, value] : kDefaults)
+            text += "<PARAM id=\"" + id.toStdString() + "\" value=\""
+                  + (id == "thL" ? std::string ("1.0") : std::to_string (value)) + "\"/>";
+
+        return text + content + "</ORVANE>";
+    }
+
+    juce::MemoryBlock blockOfText (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    /** The text padded with a comment before the root's end tag to exactly the given size. */
+    std::string paddedTo (std::size_t size)
+    {
+        const auto base = stateText ({}, "<!---->");
+        return stateText ({}, "<!--" + std::string (size - base.size(), 'x') + "-->");
+    }
+
+    std::string replaced (std::string text, const std::string& what, const std::string& with)
+    {
+        text.replace (text.find (what), what.size(), with);
+        return text;
+    }
+
+    /** Runs a function on a thread with a 512 KB stack, as small as some hosts give. */
+    void onSmallStack (std::function<void()> f)
+    {
+        struct Runner final : public juce::Thread
+        {
+            explicit Runner (std::function<void()> fn) : juce::Thread ("small stack", 512 * 1024), work (std::move (fn)) {}
+            void run() override  { work(); }
+            std::function<void()> work;
+        } runner (std::move (f));
+
+        ASSERT_TRUE (runner.startThread());
+        ASSERT_TRUE (runner.waitForThreadToExit (-1));
+    }
+
+    struct TextCase
+    {
+        std::string what;
+        std::string text;
+    };
+}
+
+TEST (SavedState, HostileBlocksAreIgnoredWhole)
+{
+    const auto full = stateText();
+    const auto cut = full.find ("</", full.find ("thL"));
+
+    const std::vector<TextCase> cases {
+        { "30,000 nested elements",            stateText ({}, nested (30000)) },
+        { "one level past the depth limit",    stateText ({}, nested (32)) },
+        { "1,000 attributes on the root",      stateText (attributes (1000)) },
+        { "3,000 attributes on the root",      stateText (attributes (3000)) },
+        { "10,000 attributes on the root",     stateText (attributes (10000)) },
+        { "257 attributes on the root",        stateText (attributes (255)) },
+        { "1 M character references",         stateText (" note=\"" + repeated ("&#65;", 1000000) + "\"") },
+        { "1 M unknown children",              stateText ({}, repeated ("<UNKNOWN a=\"0123456789abcdef\"/>", 1000000)) },
+        { "one byte over the size limit",      paddedTo (StateBlock::kMaxTextBytes + 1) },
+        { "1,025 distinct names",              stateText ({}, distinctChildren (1019)) },    // with our six
+        { "cut short after </",                full.substr (0, cut + 2) },
+        { "cut short inside an end tag",       full.substr (0, full.size() - 3) },
+        { "end tag of another name",           replaced (full, "</ORVANE>", "</OTHER>") },
+        { "inner end tag of another name",     stateText ({}, "<A><B></A></B>") },
+        { "attribute named twice",             stateText (" program=\"3\"") },
+        { "a name and its base64: form",       stateText (" x=\"1\" base64:x=\"" + juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString() + "\"") },
+        { "empty base64: data twice",          stateText (" base64:x=\"0.\" base64:x=\"0.\"") },
+        { "base64: data of a false size",      stateText (" base64:x=\"2000000000.AAAA\"") },
+        { "base64: data of a negative size",   stateText (" base64:x=\"-5.AAAA\"") },
+        { "character 0 by reference",          stateText (" note=\"&#0;\"") },
+        { "reference past the last character", stateText (" note=\"&#x110000;\"") },
+        { "undeclared entity",                 stateText (" note=\"&nbsp;\"") },
+        { "reference without its ';'",         stateText (" note=\"&amp\"") },
+        { "'<' in a value",                    stateText (" note=\"a<b\"") },
+        { "attributes without a space",        replaced (full, "\" editorScale", "\"editorScale") },
+        { "invalid UTF-8",                     stateText (" note=\"\xff\"") },
+        { "control character",                 stateText (" note=\"\x01\"") },
+        { "document type",                     replaced (full, "?> <", "?><!DOCTYPE ORVANE> <") },
+        { "second root",                       full + "<ORVANE/>" },
+        { "text after the root",               full + "x" },
+        { "']]>' in text",                     stateText ({}, "a ]]> b") },
+        { "'--' inside a comment",             stateText ({}, "<!-- a -- b -->") },
+        { "unterminated comment",              stateText ({}, "<!-- a ") },
+        { "declaration inside the root",       stateText ({}, "<?xml version=\"1.0\"?>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvProcessor p;
+        moveAway (p);
+        const Snapshot before (p);
+        const auto savedBefore = save (p);
+        const auto block = blockOfText (c.text);
+
+        onSmallStack ([&] { restore (p, block); });
+
+        EXPECT_TRUE (Snapshot (p) == before) << c.what;
+        EXPECT_EQ (save (p), savedBefore) << c.what;
+    }
+}
+
+TEST (SavedState, WellFormedBlocksLoad)
+{
+    struct Case
+    {
+        std::string what;
+        std::string text;
+        juce::String note = {};     // the restored root's "note", where the case sets one
+        int children = 22;          // children of the restored root
+    };
+
+    const auto full = stateText();
+
+    const std::vector<Case> cases {
+        { "comment with '&' and '<?'",          stateText ({}, "<!-- a & b <? c -->") },
+        { "comment before the root",            replaced (full, "?> <", "?><!-- & --> <") },
+        { "CDATA with a bare '&'",              stateText ({}, "<![CDATA[ a & b < c ]]>") },
+        { "instruction after the declaration",  replaced (full, "?> <", "?><?orv note?> <") },
+        { "instruction inside the root",        stateText ({}, "<?orv note?>") },
+        { "text and references in content",     stateText ({}, " a &amp; b &#65; ") },
+        { "byte order mark",                    "\xef\xbb\xbf" + full },
+        { "no declaration",                     full.substr (full.find ("<ORVANE")) },
+        { "single quotes and spaced '='",       replaced (full, "program=\"9\"", "program = '9'") },
+        { "a name and its base64: form kept apart", stateText (" x=\"1\" base64:x=\"AAAA\" base64:program=\"0\"") },
+        { "base64: data",                       stateText (" base64:blob=\"" + juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString() + "\"") },
+        { "references in a value",              stateText (" note=\"&#9;&#x41;&amp;&lt;&gt;&quot;&apos;&#x1F600;\""),
+                                                juce::String::fromUTF8 ("\tA&<>\"'\xf0\x9f\x98\x80") },
+        { "32 levels",                          stateText ({}, nested (31)), {}, 23 },
+        { "256 attributes on the root",         stateText (attributes (254)) },
+        { "1,024 distinct names",               stateText ({}, distinctChildren (1018)), {}, 22 + 1018 },   // with our six
+        { "20,000 unknown children",            stateText ({}, repeated ("<u/>", 20000)), {}, 22 + 20000 },
+        { "exactly the size limit",             paddedTo (StateBlock::kMaxTextBytes) },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvProcessor p;
+        moveAway (p);
+        const auto block = blockOfText (c.text);
+
+        onSmallStack ([&] { restore (p, block); });
+
+        EXPECT_EQ (p.getCurrentProgram(), 9) << c.what;
+        EXPECT_EQ (p.editorScale.load(), 1.25f) << c.what;
+        EXPECT_FLOAT_EQ (realValue (p, "thL"), 1.0f) << c.what;
+        EXPECT_FLOAT_EQ (realValue (p, "makeup"), 0.0f) << c.what;
+        EXPECT_EQ (p.parameterState.state.getNumChildren(), c.children) << c.what;
+
+        if (c.note.isNotEmpty())
+        {
+            EXPECT_EQ (p.parameterState.state.getProperty ("note").toString(), c.note) << c.what;
+        }
+
+        // What was restored saves and reads back to the same.
+        OrvProcessor q;
+        restore (q, save (p));
+        EXPECT_EQ (q.getCurrentProgram(), 9) << c.what;
+        EXPECT_EQ (q.parameterState.state.getNumChildren(), c.children) << c.what;
+        EXPECT_EQ (save (q), save (p)) << c.what;
+    }
+}
+
+TEST (SavedState, SavedBlockAlwaysReadsBack)
+{
+    // Characters outside ASCII are written as references, three times their size and more: an
+    // unknown value that fits when read may not when written. Then only our own content is kept.
+    struct Case { int characters; bool unknownKept; };
+    const Case cases[] { { 20000, true }, { 100000, false } };
+
+    for (const auto& c : cases)
+    {
+        OrvProcessor p;
+        restore (p, blockOfText (stateText (" note=\"" + repeated ("\xc3\xa9", c.characters) + "\"",
+                                            "<EXTRA/>")));
+        ASSERT_EQ (p.getCurrentProgram(), 9);
+        setReal (p, "makeup", 3.0f);
+
+        const auto block = save (p);
+        EXPECT_LE (block.getSize(), StateBlock::kMaxTextBytes + 9) << c.characters;
+
+        OrvProcessor q;
+        restore (q, block);
+        EXPECT_EQ (q.getCurrentProgram(), 9) << c.characters;
+        EXPECT_EQ (q.editorScale.load(), 1.25f) << c.characters;
+        EXPECT_FLOAT_EQ (realValue (q, "makeup"), 3.0f) << c.characters;
+        EXPECT_FLOAT_EQ (realValue (q, "thL"), 1.0f) << c.characters;
+        EXPECT_EQ (q.parameterState.state.hasProperty ("note"), c.unknownKept) << c.characters;
+        EXPECT_EQ (q.parameterState.state.getChildWithName ("EXTRA").isValid(), c.unknownKept) << c.characters;
+        EXPECT_EQ (q.parameterState.state.getNumChildren(), c.unknownKept ? 23 : 22) << c.characters;
+    }
+}
+
+TEST (StateConcurrentUse, SavesOnAnotherThreadWhileTheEditorResizes)
+{
+    // A host may save from any thread while the editor writes its size and the preset strip
+    // changes programs on the message thread.
+    OrvProcessor p;
+    p.editorScale = 0.75f;
+    p.setCurrentProgram (4);
+    std::atomic<bool> stop { false };
+    std::atomic<int> odd { 0 };
+
+    std::thread saver ([&]
+    {
+        while (! stop.load())
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            const auto tree = StateBlock::read (block.getData(), (int) block.getSize());
+            const auto scale = (float) (double) tree.getProperty ("editorScale", 0.0);
+            const auto program = (int) tree.getProperty ("program", -1);
+
+            if ((scale != 0.75f && scale != 1.5f) || (program != 4 && program != 7))
+                ++odd;
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        p.editorScale = (i % 2 == 0) ? 1.5f : 0.75f;
+        p.setCurrentProgram ((i % 2 == 0) ? 7 : 4);
+    }
+
+    stop = true;
+    saver.join();
+    EXPECT_EQ (odd.load(), 0);
 }

@@ -4,19 +4,29 @@
 //
 // Built twice: with libFuzzer (the fuzz build) and with ReplayMain.cpp, which runs the kept
 // corpus through the same function in the normal test suite.
+//
+// The two processors live across inputs (making one costs far more than a restore); each input
+// starts from the same baseline state, restored from a fixed block.
 
 #include "PluginProcessor.h"
+#include "StateBlock.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
-#include <regex>
-#include <string>
+#include <random>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed);
+
+// libFuzzer's own mutator; absent from the replay build, which never mutates.
+extern "C" __attribute__ ((weak)) std::size_t LLVMFuzzerMutate (std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace
 {
@@ -35,8 +45,9 @@ namespace
     void checkSound (OrvProcessor& p)
     {
         check (juce::isPositiveAndBelow (p.getCurrentProgram(), p.getNumPrograms()), "program index out of range");
-        check (std::isfinite (p.editorScale), "editorScale not finite");
-        check (p.editorScale >= 0.5f && p.editorScale <= 2.0f, "editorScale out of range");
+        const auto scale = p.editorScale.load();
+        check (std::isfinite (scale), "editorScale not finite");
+        check (scale >= 0.5f && scale <= 2.0f, "editorScale out of range");
 
         for (auto* param : p.getParameters())
         {
@@ -78,63 +89,28 @@ namespace
                 check (std::isfinite (buffer.getSample (c, i)), "processed audio not finite");
     }
 
-    /** Text with an attribute named twice in one element is not well-formed XML. */
-    bool hasRepeatedAttribute (const juce::XmlElement& e)
-    {
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            for (int j = i + 1; j < e.getNumAttributes(); ++j)
-                if (e.getAttributeName (i) == e.getAttributeName (j))
-                    return true;
-
-        for (auto* child : e.getChildIterator())
-            if (hasRepeatedAttribute (*child))
-                return true;
-
-        return false;
-    }
-
-    /** Whether the block is JUCE's binary XML wrapper around text whose root is ours. The text
-        is looked at before it is parsed, as the processor does: JUCE's XML reader never returns
-        on text that is not valid UTF-8, or that holds a processing instruction after the
-        leading declaration. A block with an attribute named twice in one element is ignored. */
+    /** Whether the block is one the processor takes: well-formed, inside the limits, with our
+        root tag in any letter case. */
     bool isStateOfOurs (const std::uint8_t* data, int size)
     {
-        if (size <= 8)
-            return false;
+        const auto tree = StateBlock::read (data, size);
+        return tree.isValid() && tree.getType().toString().equalsIgnoreCase ("ORVANE");
+    }
 
-        const auto* bytes = reinterpret_cast<const char*> (data);
-        const auto textLength = juce::jmin ((int) juce::ByteOrder::littleEndianInt (bytes + 4), size - 8);
-
-        if (textLength <= 0)
-            return false;
-
-        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, textLength))
-            return false;
-
-        const auto text = juce::String::fromUTF8 (bytes + 8, textLength).trimStart();
-
-        if (text.fromFirstOccurrenceOf ("<?", false, false).contains ("<?")
-            || (! text.startsWith ("<?") && text.contains ("<?")))
-            return false;
-
-        // Every '&' must start a complete reference (named, decimal or hexadecimal, with ';').
-        static const std::regex reference ("^&(amp|quot|apos|lt|gt|#[0-9]{1,12}|#[xX][0-9a-fA-F]{1,8});");
-        const auto plain = text.toStdString();
-
-        for (auto pos = plain.find ('&'); pos != std::string::npos; pos = plain.find ('&', pos + 1))
-            if (! std::regex_search (plain.substr (pos, 20), reference))
-                return false;
-
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, size);
-        return xml != nullptr && xml->hasTagName ("ORVANE") && ! hasRepeatedAttribute (*xml);
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     }
 
     /** A saved state must hold every parameter's present value, found by its ID. */
-    void checkComplete (OrvProcessor& p, const juce::MemoryBlock& block)
+    void checkComplete (OrvProcessor& p, const juce::ValueTree& tree, const juce::MemoryBlock& block)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        check (xml != nullptr, "saved state does not parse");
-        const auto tree = juce::ValueTree::fromXml (*xml);
+        // Read back by the processor's own reader: everything it writes it must take.
+        if (! tree.isValid())
+        {
+            std::fprintf (stderr, "saved: %s\n", textOf (block).toRawUTF8());
+            fail ("saved state does not read back");
+        }
 
         for (auto* param : p.getParameters())
         {
@@ -145,7 +121,7 @@ namespace
                 if (! child.hasProperty ("value"))
                 {
                     std::fprintf (stderr, "no value saved for %s in\n%s\n", ranged->paramID.toRawUTF8(),
-                                  xml->toString().toRawUTF8());
+                                  textOf (block).toRawUTF8());
                     fail ("saved state lacks a parameter's value");
                 }
 
@@ -160,20 +136,16 @@ namespace
     /** Whether two saved states restore the same thing: the program, the editor size and every
         parameter's value (the first child with its ID). A repeated child of a known ID may pick
         up a value on the way; readers never look past the first. */
-    bool sameMeaning (OrvProcessor& p, const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    bool sameMeaning (OrvProcessor& p, const juce::ValueTree& ta, const juce::MemoryBlock& b)
     {
-        const auto xa = juce::AudioProcessor::getXmlFromBinary (a.getData(), (int) a.getSize());
-        const auto xb = juce::AudioProcessor::getXmlFromBinary (b.getData(), (int) b.getSize());
+        const auto tb = StateBlock::read (b.getData(), (int) b.getSize());
 
-        if (xa == nullptr || xb == nullptr)
+        if (! ta.isValid() || ! tb.isValid())
             return false;
 
-        if (xa->getStringAttribute ("program") != xb->getStringAttribute ("program")
-            || xa->getStringAttribute ("editorScale") != xb->getStringAttribute ("editorScale"))
+        if (ta.getProperty ("program") != tb.getProperty ("program")
+            || ta.getProperty ("editorScale") != tb.getProperty ("editorScale"))
             return false;
-
-        const auto ta = juce::ValueTree::fromXml (*xa);
-        const auto tb = juce::ValueTree::fromXml (*xb);
 
         for (auto* param : p.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
@@ -192,52 +164,173 @@ namespace
     }
 }
 
+namespace
+{
+    /** The two processors and the block every input starts from: a state moved away from
+        the defaults, so that a restore that changes nothing shows. */
+    struct Rig
+    {
+        Rig()
+        {
+            first.setCurrentProgram (41);
+            first.editorScale = 1.3f;
+            first.prepareToPlay (44100.0, 32);
+            baseline = saved (first);
+            runBlock (first);
+
+            // Restoring the baseline gives the baseline back, in both processors.
+            reset();
+            check (saved (first) == baseline && saved (second) == baseline, "baseline does not restore to itself");
+
+            baselineProgram = first.getCurrentProgram();
+            baselineScale = first.editorScale.load();
+
+            for (auto* param : first.getParameters())
+                baselineValues.push_back (param->getValue());
+        }
+
+        /** Program, size and every parameter as the baseline has them. */
+        bool isAtBaseline (OrvProcessor& p) const
+        {
+            if (p.getCurrentProgram() != baselineProgram || p.editorScale.load() != baselineScale)
+                return false;
+
+            for (int i = 0; i < p.getParameters().size(); ++i)
+                if (p.getParameters()[i]->getValue() != baselineValues[(size_t) i])
+                    return false;
+
+            return true;
+        }
+
+        void reset()
+        {
+            first.setStateInformation (baseline.getData(), (int) baseline.getSize());
+            second.setStateInformation (baseline.getData(), (int) baseline.getSize());
+        }
+
+        OrvProcessor first, second;
+        juce::MemoryBlock baseline;
+        int baselineProgram = 0;
+        float baselineScale = 0.0f;
+        std::vector<float> baselineValues;
+    };
+
+    Rig& rig()
+    {
+        // JUCE's message manager must exist for the parameter state. It and the processors live
+        // for the whole run and are never torn down: JUCE's shutdown must not run among the
+        // static destructors at exit. Built in static storage rather than on the heap, so that
+        // leak checkers do not count them.
+        alignas (juce::ScopedJuceInitialiser_GUI) static unsigned char juceStorage[sizeof (juce::ScopedJuceInitialiser_GUI)];
+        static const auto* juceInitialiser = new (juceStorage) juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (juceInitialiser);
+
+        alignas (Rig) static unsigned char rigStorage[sizeof (Rig)];
+        static auto* r = new (rigStorage) Rig();
+        return *r;
+    }
+
+    /** Repeats a short slice of the input many times: deep nesting, long attribute lists and long
+        runs of references come out of one step, where byte mutations would take thousands. */
+    std::size_t repeatSlice (std::uint8_t* data, std::size_t size, std::size_t maxSize, std::minstd_rand& rng)
+    {
+        if (size <= 9 || size >= maxSize)
+            return size;
+
+        const auto start = 8 + (std::size_t) rng() % (size - 8);
+        const auto length = 1 + (std::size_t) rng() % std::min<std::size_t> (24, size - start);
+        const auto room = (maxSize - size) / length;
+
+        // Enough for the limits (33 levels, 257 attributes), mostly far fewer.
+        const auto most = rng() % 4 == 0 ? 2000u : 60u;
+        const auto copies = std::min<std::size_t> (room, 1 + (std::size_t) rng() % most);
+
+        if (copies == 0)
+            return size;
+
+        std::memmove (data + start + copies * length, data + start, size - start);
+
+        for (std::size_t i = 1; i <= copies; ++i)
+            std::memcpy (data + start + i * length, data + start + copies * length, length);
+
+        return size + copies * length;
+    }
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator (std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                                unsigned int seed)
+{
+    std::minstd_rand rng (seed);
+
+    size = rng() % 16 == 0 ? repeatSlice (data, size, maxSize, rng)
+                          : LLVMFuzzerMutate (data, size, maxSize);
+
+    // Mostly keep the length field true to the text, so that mutations reach the parser.
+    if (size > 9 && rng() % 4 != 0)
+    {
+        const auto length = (std::uint32_t) (size - 9);
+        for (int i = 0; i < 4; ++i)
+            data[4 + i] = (std::uint8_t) (length >> (8 * i));
+    }
+
+    return size;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // JUCE's message manager must exist for the parameter state. It lives for the whole run and
-    // is never torn down: JUCE's shutdown must not run among the static destructors at exit.
-    // Built in static storage rather than on the heap, so that leak checkers do not count it.
-    alignas (juce::ScopedJuceInitialiser_GUI) static unsigned char storage[sizeof (juce::ScopedJuceInitialiser_GUI)];
-    static const auto* juceInitialiser = new (storage) juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInitialiser);
-
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
-    OrvProcessor first;
-    first.prepareToPlay (44100.0, 32);
-    const auto before = saved (first);
+    auto& r = rig();
+    auto& first = r.first;
 
+    const auto treeBefore = first.parameterState.state;
     first.setStateInformation (data, (int) size);
     checkSound (first);
 
-    // A block that is not a state of ours is ignored whole.
-    if (! isStateOfOurs (data, (int) size))
-        check (saved (first) == before, "an ignored state changed something");
+    // A block that is not a state of ours is ignored whole: the tree stays the same object and
+    // every value stays at the baseline. Only a block of ours may hand over a new tree. The
+    // baseline's own round trip is checked once, when the rig is made, so nothing more is
+    // learnt from a block that leaves it.
+    if (first.parameterState.state == treeBefore)
+    {
+        check (r.isAtBaseline (first), "an ignored state changed something");
+        return 0;
+    }
 
+    check (isStateOfOurs (data, (int) size), "a state not of ours was taken");
     runBlock (first);
-
-    // A saved state must restore to itself, in the same processor and in a new one.
     const auto once = saved (first);
+
+    // A saved state must restore to itself, in the same processor and in another one.
     check (once.getSize() > 8, "saved state is empty");
-    checkComplete (first, once);
+    check (once.getSize() <= StateBlock::kMaxTextBytes + 9, "saved state too large to read back");
+    const auto onceTree = StateBlock::read (once.getData(), (int) once.getSize());
+    checkComplete (first, onceTree, once);
 
     first.setStateInformation (once.getData(), (int) once.getSize());
     checkSound (first);
     const auto twice = saved (first);
 
-    if (! sameMeaning (first, once, twice))
+    if (! sameMeaning (first, onceTree, twice))
     {
         std::fprintf (stderr, "saved:    %s\nrestored: %s\n",
-                      juce::AudioProcessor::getXmlFromBinary (once.getData(), (int) once.getSize())->toString().toRawUTF8(),
-                      juce::AudioProcessor::getXmlFromBinary (twice.getData(), (int) twice.getSize())->toString().toRawUTF8());
+                      textOf (once).toRawUTF8(), textOf (twice).toRawUTF8());
         fail ("restoring a saved state changed it (same processor)");
     }
 
-    OrvProcessor second;
+    auto& second = r.second;
     second.setStateInformation (once.getData(), (int) once.getSize());
     checkSound (second);
-    check (sameMeaning (second, saved (second), once), "restoring a saved state changed it (new processor)");
+    check (sameMeaning (second, onceTree, saved (second)), "restoring a saved state changed it (other processor)");
 
+    // Back to the baseline, so the next input starts from it and what this one kept is freed
+    // within its own run (libFuzzer takes a run that frees less than it takes for a leak).
+    r.reset();
+
+    // JUCE keeps every name a block brings in its global pool, a sorted array it clears of
+    // unused names only every 30 s; over thousands of inputs a second that makes each lookup
+    // slow and each run look like a leak.
+    juce::StringPool::getGlobalPool().garbageCollect();
     return 0;
 }

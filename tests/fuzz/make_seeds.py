@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed states into corpus/: a default state, program and scale edge
-cases, unknown attributes and children, a lower-case root tag, and broken wrappers."""
+cases, unknown attributes and children, a lower-case root tag, broken wrappers, well-formed
+blocks with comments, CDATA and processing instructions, and small members of each hostile
+shape (deep nesting, many attributes, many references, many children, a cut-short block).
+The large hostile blocks are made by the unit tests, not kept here."""
 
 import os
 import struct
@@ -55,6 +58,28 @@ def seeds():
     yield "eight_bytes", struct.pack("<Ii", 0x21324356, 4)
     yield "not_xml", wrap("this is not xml <<<")
     yield "empty", b""
+
+    # Well-formed blocks that load.
+    yield "comment_with_markup", wrap(xml(extra='<!-- a & b <? c -->'))
+    yield "cdata_with_ampersand", wrap(xml(extra='<![CDATA[ a & b < c ]]>'))
+    yield "instruction_after_declaration", wrap(xml().replace("?> <", "?><?orv note?> <", 1))
+    yield "references_in_value", wrap(xml(extra='<EXTRA note="&#9;&#x41;&amp;&lt;&gt;&quot;&apos;"/>'))
+
+    # Hostile shapes, small: nesting past and at the depth limit, attributes past the limit,
+    # many references, many unknown children, a block cut short after "</".
+    def nested(depth):
+        return "<N>" * depth + "</N>" * depth
+    yield "nesting_33", wrap(xml(extra=nested(32)))
+    yield "nesting_32", wrap(xml(extra=nested(31)))
+    yield "attributes_257", wrap(xml(attrs='program="1" editorScale="1" '
+                                     + " ".join('a%d="%d"' % (i, i) for i in range(255))))
+    yield "references_1000", wrap(xml(extra='<EXTRA v="%s"/>' % ("&#65;" * 1000)))
+    yield "children_1000", wrap(xml(extra="<u/>" * 1000))
+    full = xml(attrs='program="9" editorScale="1"')
+    cut = full.index("</", full.index("thL"))
+    yield "cut_after_end_tag_open", wrap(full[:cut + 2])
+    yield "mismatched_end_tag", wrap(full.replace("</ORVANE>", "</OTHER>"))
+    yield "duplicate_attribute", wrap(xml(attrs='program="1" program="2" editorScale="1"'))
 
 
 def main():

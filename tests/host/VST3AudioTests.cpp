@@ -6,6 +6,7 @@
 #include "HostTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace orv::host;
 
@@ -135,4 +136,128 @@ TEST (VST3Audio, ThresholdLimitsALoudSignal)
     // a little off a half-scale sine); at full threshold the unit takes well over 6 dB more.
     EXPECT_NEAR (juce::Decibels::gainToDecibels (level[0] / (0.5 / std::sqrt (2.0))), 0.0, 3.0);
     EXPECT_LT (juce::Decibels::gainToDecibels (level[1] / level[0]), -6.0);
+}
+
+//==============================================================================
+namespace
+{
+    /** A continuous stereo sine across calls, checked for finite output as it goes. */
+    struct SineFeed
+    {
+        /** Runs numSamples through the plug-in; returns the RMS of the left output over the
+            last quarter, or a negative value if any output sample was not finite. */
+        double run (juce::AudioPluginInstance& plugin, int numSamples)
+        {
+            const auto width = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+            juce::AudioBuffer<float> buffer (width, block);
+            juce::MidiBuffer midi;
+            double sum = 0.0;
+            int counted = 0;
+            bool finite = true;
+
+            for (int done = 0; done < numSamples; done += block)
+            {
+                buffer.clear();
+
+                for (int i = 0; i < block; ++i)
+                {
+                    const auto x = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) position++ / rate);
+                    buffer.setSample (0, i, x);
+                    buffer.setSample (1, i, x);
+                }
+
+                plugin.processBlock (buffer, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block; ++i)
+                        finite = finite && std::isfinite (buffer.getSample (c, i));
+
+                if (done >= numSamples * 3 / 4)
+                {
+                    for (int i = 0; i < block; ++i)
+                        sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+
+                    counted += block;
+                }
+            }
+
+            return finite ? std::sqrt (sum / juce::jmax (1, counted)) : -1.0;
+        }
+
+        double rate = 44100.0;
+        int block = 512;
+        std::int64_t position = 0;
+    };
+}
+
+TEST (VST3Audio, NonFiniteParameterValuesKeepTheOutputFiniteAndRecover)
+{
+    // Every host parameter (the wrapper's bypass and program included) set to NaN, +inf and
+    // -inf for 50 ms, then back: the output is finite at every step and back at its normal
+    // level within a second. The fastest time constants keep the limiter's own release (from
+    // an infinity read as the top of a range) inside that second.
+    SineFeed feed;
+    auto plugin = loadOrvane (feed.rate, feed.block);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (feed.rate, feed.block);
+
+    auto fastest = [&plugin]
+    {
+        for (auto* name : { "Left-Lat Time Constant", "Right-Vert Time Constant" })
+            if (auto* tc = parameterNamed (*plugin, name))
+                tc->setValue (0.0f);
+    };
+
+    fastest();
+
+    const auto second = (int) feed.rate;
+    const auto normalLevel = feed.run (*plugin, second);
+    ASSERT_GT (normalLevel, 0.01);
+
+    for (auto* param : plugin->getParameters())
+    {
+        const auto normal = param->getValue();
+
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() })
+        {
+            SCOPED_TRACE ((param->getName (100) + " = " + juce::String (bad)).toStdString());
+
+            param->setValue (bad);
+            EXPECT_GE (feed.run (*plugin, second / 20), 0.0);
+
+            param->setValue (normal);
+            fastest();   // a program change brings the program's own back
+            const auto level = feed.run (*plugin, second);
+            ASSERT_GE (level, 0.0);
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (level / normalLevel), 0.0, 1.0);
+        }
+    }
+
+    plugin->releaseResources();
+}
+
+TEST (VST3Audio, TypedNanOrInfThroughTheHostSetsNoNonFiniteValue)
+{
+    SineFeed feed;
+    auto plugin = loadOrvane (feed.rate, feed.block);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (feed.rate, feed.block);
+
+    for (auto* param : plugin->getParameters())
+    {
+        for (auto* text : { "nan", "inf", "-inf" })
+        {
+            SCOPED_TRACE ((param->getName (100) + " <- " + text).toStdString());
+
+            const auto value = param->getValueForText (text);
+            ASSERT_TRUE (std::isfinite (value));
+
+            param->setValue (value);
+            EXPECT_GE (feed.run (*plugin, feed.block * 4), 0.0);
+            EXPECT_TRUE (std::isfinite (param->getValue()));
+        }
+    }
+
+    plugin->releaseResources();
 }

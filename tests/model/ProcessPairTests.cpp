@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -48,9 +49,7 @@ TEST (ProcessPair, UnityGainBelowThreshold)
     ov::ChannelSettings s;
     s.threshold = 0.0f;
     auto pair = makePair (s);
-    int n = 2;
-    bool useKey = false;
-    const ov::ProcessPair processPair { n, useKey };
+    const ov::ProcessPair processPair { 2, false };
 
     const auto total = (int) kFs;
     double in = 0.0, out[2] {}, outPower[2] {};
@@ -77,9 +76,7 @@ TEST (ProcessPair, LinkKeepsBothChannelsOnTheSameControlVoltages)
     for (int tc : { 1, 4, 5 })
     {
         auto pair = makePair (limiting (tc));
-        int n = 2;
-        bool useKey = false;
-        const ov::ProcessPair processPair { n, useKey };
+        const ov::ProcessPair processPair { 2, false };
         double out[2] {};
 
         // Only the left side is loud.
@@ -109,9 +106,7 @@ TEST (ProcessPair, LinkKeepsBothChannelsOnTheSameControlVoltages)
 TEST (ProcessPair, LinkKeepsEachChannelsOwnGainReductionForThatSample)
 {
     auto pair = makePair (limiting());
-    int n = 2;
-    bool useKey = false;
-    const ov::ProcessPair processPair { n, useKey };
+    const ov::ProcessPair processPair { 2, false };
     double out[2] {};
 
     processPair (pair, false, true, 0.0, 0.0, 0.0, 0.0, out);
@@ -128,9 +123,7 @@ TEST (ProcessPair, LinkKeepsEachChannelsOwnGainReductionForThatSample)
 
 TEST (ProcessPair, SingleChannelIgnoresLinkAndLeavesTheSecondChannelAlone)
 {
-    int n = 1;
-    bool useKey = false;
-    const ov::ProcessPair processPair { n, useKey };
+    const ov::ProcessPair processPair { 1, false };
 
     auto linked = makePair (limiting());
     auto unlinked = linked;
@@ -159,8 +152,7 @@ TEST (ProcessPair, LatVertWithIdenticalSidesFeedsNothingToVert)
     for (bool useKey : { false, true })
     {
         auto pair = makePair (limiting());
-        int n = 2;
-        const ov::ProcessPair processPair { n, useKey };
+        const ov::ProcessPair processPair { 2, useKey };
         double out[2] {};
 
         for (int i = 0; i < 40000; ++i)
@@ -193,9 +185,7 @@ TEST (ProcessPair, LatVertEncodesAndDecodes)
     {
         auto latVert = makePair (s);
         auto leftRight = makePair (s);
-        int n = 2;
-        bool useKey = false;
-        const ov::ProcessPair processPair { n, useKey };
+        const ov::ProcessPair processPair { 2, false };
         double lv[2] {}, lr[2] {};
         double err = 0.0, power = 0.0;
 
@@ -286,9 +276,7 @@ TEST (ProcessPair, OutputNeverAbove0966WhateverTheSettings)
     for (bool latVert : { false, true })
     {
         auto pair = makePair (s);
-        int n = 2;
-        bool useKey = false;
-        const ov::ProcessPair processPair { n, useKey };
+        const ov::ProcessPair processPair { 2, false };
         double out[2] {};
 
         for (int i = 0; i < 40000; ++i)
@@ -317,9 +305,7 @@ TEST (ProcessPair, HotSpellStaysFiniteAndDrainsAfterwards)
     for (const auto& k : cases)
     {
         auto pair = makePair (s);
-        int n = 2;
-        bool useKey = false;
-        const ov::ProcessPair processPair { n, useKey };
+        const ov::ProcessPair processPair { 2, false };
         double out[2] {};
         const auto label = ::testing::Message() << (k.latVert ? "Lat/Vert" : "L/R") << ", amplitude " << k.amplitude;
 
@@ -375,9 +361,7 @@ TEST (ProcessPair, GoldenRunWithEveryStageActive)
     right.inputSteps = 12;
 
     auto pair = makePair (left, right);
-    int n = 2;
-    bool useKey = false;
-    const ov::ProcessPair processPair { n, useKey };
+    const ov::ProcessPair processPair { 2, false };
     double out[2] {};
     size_t next = 0;
 
@@ -397,4 +381,34 @@ TEST (ProcessPair, GoldenRunWithEveryStageActive)
     }
 
     EXPECT_EQ (next, std::size (golden));
+}
+
+TEST (ProcessPair, HotSpellThatTheFormulaSurvivesIsLeftAlone)
+{
+    // Full input gain and make-up with B+ at 0 in Lat/Vert, a full-scale 50 Hz square on the
+    // left only: the running mean square climbs past 4000 and turns back by itself. The cap
+    // sits above this peak, so it never touches the output here, while it still stops the
+    // runaway beyond (1 / 0.015)^2 (the hot-spell test above).
+    ov::ChannelSettings s;
+    s.inputSteps = 20;
+    s.makeupDb = 24.0f;
+    s.threshold = 0.0f;
+
+    auto pair = makePair (s);
+    const ov::ProcessPair processPair { 2, false };
+    double out[2] {};
+    double peak = 0.0;
+
+    for (int i = 0; i < (int) kFs; ++i)
+    {
+        const auto x = sine (1.0, i, 50.0) >= 0.0 ? 1.0 : -1.0;
+        processPair (pair, true, false, x, 0.0, 0.0, 0.0, out);
+
+        ASSERT_TRUE (std::isfinite (out[0]) && std::isfinite (out[1])) << "sample " << i;
+        peak = std::max ({ peak, pair[0].outputMeanSquare, pair[1].outputMeanSquare });
+    }
+
+    EXPECT_GT (peak, 4000.0);
+    EXPECT_LT (peak, 4400.0);
+    EXPECT_LT (peak, 1.0 / (0.015 * 0.015));
 }
