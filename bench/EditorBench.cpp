@@ -53,6 +53,25 @@ namespace
             editor->paintEntireComponent (g, true);
         }
 
+        // One tick, then the union of what it marked redrawn, clipped as a peer would clip it.
+        // Returns the number of pixels marked.
+        int64_t tickAndRepaint()
+        {
+            dirty.areas.clear();
+            editor->timerCallback();
+
+            juce::Graphics g (frame);
+            g.reduceClipRegion (dirty.areas);
+            editor->paintEntireComponent (g, true);
+
+            int64_t pixels = 0;
+
+            for (const auto& r : dirty.areas)
+                pixels += r.getWidth() * (int64_t) r.getHeight();
+
+            return pixels;
+        }
+
         ~Rig()
         {
             dirty.removeChildComponent (editor.get());
@@ -64,7 +83,7 @@ namespace
         juce::Image frame;
     };
 
-    // One tick, then the union of what it marked redrawn, clipped as a peer would clip it.
+    // Steady state, power on, needles at rest.
     void BM_EditorTickAndRepaint (benchmark::State& state)
     {
         Rig rig ((int) state.range (0));
@@ -72,15 +91,7 @@ namespace
 
         for (auto _ : state)
         {
-            rig.dirty.areas.clear();
-            rig.editor->timerCallback();
-
-            juce::Graphics g (rig.frame);
-            g.reduceClipRegion (rig.dirty.areas);
-            rig.editor->paintEntireComponent (g, true);
-
-            for (const auto& r : rig.dirty.areas)
-                pixels += r.getWidth() * (int64_t) r.getHeight();
+            pixels += rig.tickAndRepaint();
         }
 
         state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
@@ -99,15 +110,7 @@ namespace
             rig.processor.meters.gainReductionDb[0] = 6.0f + 6.0f * std::sin (phase);
             rig.processor.meters.gainReductionDb[1] = 6.0f + 6.0f * std::cos (1.3f * phase);
 
-            rig.dirty.areas.clear();
-            rig.editor->timerCallback();
-
-            juce::Graphics g (rig.frame);
-            g.reduceClipRegion (rig.dirty.areas);
-            rig.editor->paintEntireComponent (g, true);
-
-            for (const auto& r : rig.dirty.areas)
-                pixels += r.getWidth() * (int64_t) r.getHeight();
+            pixels += rig.tickAndRepaint();
         }
 
         state.counters["dirty_px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
