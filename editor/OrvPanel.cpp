@@ -197,7 +197,7 @@ OrvPanel::OrvPanel (OrvProcessor& p)
     for (const auto& k : layout::kKnobs)
         addKnob (k.id, k.imageX, k.imageY, layout::kKnobPivot, layout::kKnobPivot, layout::kKnobImageAngle, k.stepped, k.name);
 
-    auto addSwitchOf = [this, &addSwitch] (const layout::SwitchGeometry& s)
+    auto addSwitchOf = [&addSwitch] (const layout::SwitchGeometry& s)
     {
         addSwitch (s.id, loadNamed (juce::String (s.image) + "_png"), loadNamed (juce::String (s.shadow) + "_png"),
                    s.imageX, s.imageY, s.pivotX, s.pivotY, s.imageAngle,
