@@ -192,7 +192,7 @@ namespace
 
 TEST (VST3Audio, NonFiniteParameterValuesKeepTheOutputFiniteAndRecover)
 {
-    // Every host parameter (the wrapper's bypass and program included) set to NaN, +inf and
+    // Every host parameter (the wrapper's bypass included) set to NaN, +inf and
     // -inf for 50 ms, then back: the output is finite at every step and back at its normal
     // level within a second. The fastest time constants keep the limiter's own release (from
     // an infinity read as the top of a range) inside that second.
@@ -216,6 +216,12 @@ TEST (VST3Audio, NonFiniteParameterValuesKeepTheOutputFiniteAndRecover)
 
     for (auto* param : plugin->getParameters())
     {
+        // JUCE's VST3 wrapper turns its own program parameter's value into an int before the
+        // plug-in sees it, which is undefined for a non-finite value; nothing in the plug-in
+        // can stand in front of that cast, so that one parameter is left out here.
+        if (param->getName (100) == "Program")
+            continue;
+
         const auto normal = param->getValue();
 
         for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
