@@ -197,10 +197,23 @@ namespace
 
 TEST (BlockFlowFingerprint, OutputAndMetersStayBitForBit)
 {
+    // The same code gives other last bits with another compiler (its own inlining and constant
+    // folding of the maths library), so each compiler we build with has its own recording, made
+    // from the code before any speed work. Both agree across optimisation levels and sanitizers.
+   #if defined (__clang__)
+    const Expected expected[] {
+        { 44100.0, 0x505b0239e655246full, 0xc41af64b8e51d92full },
+        { 96000.0, 0xb6e925e8b679377full, 0x5408991040e88e78ull },
+    };
+   #elif defined (__GNUC__)
     const Expected expected[] {
         { 44100.0, 0x50d31750bf7eda1full, 0x60b3eeaa9b193684ull },
         { 96000.0, 0x4aef5dab7f653a81ull, 0xda44a0eba4da55dbull },
     };
+   #else
+    const Expected expected[] { { 0.0, 0, 0 } };
+    GTEST_SKIP() << "no fingerprint recorded for this compiler";
+   #endif
 
     for (const auto& e : expected)
     {
