@@ -11,8 +11,8 @@ namespace ov
 namespace
 {
     constexpr double kTwoPi = 6.283185307179586476925286766559;
-    constexpr double kVoltsPerUnit = 9.75;       // host full scale driven into the grids, in volts
-    constexpr double kSecondTubeScale = 1.03;    // the second tube sees 3 % more grid voltage
+    constexpr double kVoltsPerUnit = Channel::kVoltsPerUnit;
+    constexpr double kSecondTubeScale = Channel::kSecondTubeScale;
 
     /** Input-gain switch: 1 dB per step, step 20 at 0 dB. */
     double inputGainTarget (std::int32_t inputSteps) noexcept
@@ -59,10 +59,11 @@ namespace
         return (std::int64_t) (((std::uint64_t) (std::uint32_t) s.inputSteps << 32) | dbBits);
     }
 
-    // In silence the mean square grows once it passes (1 / 0.015)^2 = 4444.4. The cap sits 1 %
-    // below, where it still drains by itself: it stops the runaway and leaves alone the hot
-    // spells that the formula survives on its own.
-    constexpr double kMaxOutputMeanSquare = 4400.0;
+    /** Whether x + (target - x) * s leaves x's bits alone. */
+    bool isFixedPoint (double x, double target, double s) noexcept
+    {
+        return sameBits (x + (target - x) * s, x);
+    }
 }
 
 //==============================================================================
@@ -175,13 +176,7 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     const auto dcTarget = (double) settings.dcThreshold;
 
     // 1. Parameter smoothing; a program change jumps straight to the targets.
-    if (memo.inputSteps != settings.inputSteps)
-    {
-        memo.inputSteps = settings.inputSteps;
-        memo.inputTarget = inputGainTarget (settings.inputSteps);
-        memo.drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
-        memo.driveColour = 1.6 * memo.drive + 1.0;
-    }
+    updateInputMemo();
 
     const auto inputTarget = memo.inputTarget;
 
@@ -203,18 +198,7 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     balanceSmoothed += (balanceTarget - balanceSmoothed) * smooth40ms;
     dcSmoothed += (dcTarget - dcSmoothed) * smooth40ms;
 
-    // Everything that follows from B+ alone, redone only when the smoothed B+ moves.
-    if (! sameBits (memo.bplus, bplusSmoothed))
-    {
-        memo.bplus = bplusSmoothed;
-        memo.au = (30.0 * bplusSmoothed + 240.0) / 240.0;
-        memo.colour = std::pow (2.0, -1.4 * bplusSmoothed);
-        memo.colourCapped = std::min (memo.colour, 2.0);
-        memo.lowBplusOdd = bplusSmoothed < 0.0 ? -0.4 * bplusSmoothed : 0.0;
-        memo.clipTop = 24.5 * memo.au;
-        memo.clipKnee = 0.75 * memo.clipTop;
-        memo.clipSpan = memo.clipTop - memo.clipKnee;
-    }
+    updateBplusMemo();
 
     // 2. Input gain into volts, then the 8 Hz coupling high-pass.
     const auto s = x * inputGain * kVoltsPerUnit;
@@ -289,20 +273,9 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
         n = sign (n) * (knee + memo.clipSpan * std::tanh ((absN - knee) / memo.clipSpan));
 
     // 12. Detector: thresholded, soft-kneed rectifier.
-    if (! sameBits (memo.threshold, settings.threshold))
-    {
-        memo.threshold = settings.threshold;
-        memo.detectorLevel = detectorLevel (settings.threshold);
-    }
-
+    updateThresholdMemo();
     const auto r = memo.detectorLevel;
-
-    if (! sameBits (memo.dc, dcSmoothed))
-    {
-        memo.dc = dcSmoothed;
-        memo.bias = std::pow (10.0, -8.0 * dcSmoothed / 20.0) * 41.37;
-        memo.knee = 0.3 * memo.bias;
-    }
+    updateDcMemo();
 
     const auto k = useKey ? key * kVoltsPerUnit : n;
     const auto bias = memo.bias;
@@ -318,12 +291,7 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
         U = (z + w) * (z + w) / (4.0 * w);
 
     // 13. Time-constant network, in farads and ohms.
-    if (memo.tcIndex != settings.tcIndex)
-    {
-        memo.tcIndex = settings.tcIndex;
-        memo.row = &timeConstant (settings.tcIndex);
-        memo.attackDt = Memo::kNoKey;
-    }
+    updateTimeConstantMemo();
 
     const auto& row = *memo.row;
     const auto C1 = row.c1 * 1e-6;
@@ -331,12 +299,7 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     // The attack only ever charges the first capacitor toward a higher detector voltage.
     if (U > controlV1)
     {
-        if (! sameBits (memo.attackDt, dt))
-        {
-            memo.attackDt = dt;
-            memo.attackCoef = 1.0 - std::exp (-dt / (row.ra * 1000.0 * C1));
-        }
-
+        updateAttackMemo();
         controlV1 += memo.attackCoef * (U - controlV1);
     }
 
@@ -366,14 +329,7 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
     grDb = memo.grDb;
 
     // 15. Make-up.
-    const auto makeupKey = makeupMemoKey (settings);
-
-    if (memo.makeupKey != makeupKey)
-    {
-        memo.makeupKey = makeupKey;
-        memo.makeupTarget = makeupGainTarget (settings);
-    }
-
+    updateMakeupMemo();
     const auto makeupTarget = memo.makeupTarget;
 
     if (snapMakeup)
@@ -386,6 +342,101 @@ double Channel::processSample (double x, double key, bool useKey) noexcept
 
     // 16. Back to host scale.
     return n * makeupGain / kVoltsPerUnit;
+}
+
+void Channel::updateInputMemo() noexcept
+{
+    if (memo.inputSteps != settings.inputSteps)
+    {
+        memo.inputSteps = settings.inputSteps;
+        memo.inputTarget = inputGainTarget (settings.inputSteps);
+        memo.drive = std::clamp (((double) settings.inputSteps - 10.0) / 10.0, 0.0, 1.0);
+        memo.driveColour = 1.6 * memo.drive + 1.0;
+    }
+}
+
+void Channel::updateBplusMemo() noexcept
+{
+    // Everything that follows from B+ alone, redone only when the smoothed B+ moves.
+    if (! sameBits (memo.bplus, bplusSmoothed))
+    {
+        memo.bplus = bplusSmoothed;
+        memo.au = (30.0 * bplusSmoothed + 240.0) / 240.0;
+        memo.colour = std::pow (2.0, -1.4 * bplusSmoothed);
+        memo.colourCapped = std::min (memo.colour, 2.0);
+        memo.lowBplusOdd = bplusSmoothed < 0.0 ? -0.4 * bplusSmoothed : 0.0;
+        memo.clipTop = 24.5 * memo.au;
+        memo.clipKnee = 0.75 * memo.clipTop;
+        memo.clipSpan = memo.clipTop - memo.clipKnee;
+    }
+}
+
+void Channel::updateThresholdMemo() noexcept
+{
+    if (! sameBits (memo.threshold, settings.threshold))
+    {
+        memo.threshold = settings.threshold;
+        memo.detectorLevel = detectorLevel (settings.threshold);
+    }
+}
+
+void Channel::updateDcMemo() noexcept
+{
+    if (! sameBits (memo.dc, dcSmoothed))
+    {
+        memo.dc = dcSmoothed;
+        memo.bias = std::pow (10.0, -8.0 * dcSmoothed / 20.0) * 41.37;
+        memo.knee = 0.3 * memo.bias;
+    }
+}
+
+void Channel::updateTimeConstantMemo() noexcept
+{
+    if (memo.tcIndex != settings.tcIndex)
+    {
+        memo.tcIndex = settings.tcIndex;
+        memo.row = &timeConstant (settings.tcIndex);
+        memo.attackDt = Memo::kNoKey;
+    }
+}
+
+void Channel::updateAttackMemo() noexcept
+{
+    if (! sameBits (memo.attackDt, dt))
+    {
+        const auto C1 = memo.row->c1 * 1e-6;
+        memo.attackDt = dt;
+        memo.attackCoef = 1.0 - std::exp (-dt / (memo.row->ra * 1000.0 * C1));
+    }
+}
+
+void Channel::updateMakeupMemo() noexcept
+{
+    const auto makeupKey = makeupMemoKey (settings);
+
+    if (memo.makeupKey != makeupKey)
+    {
+        memo.makeupKey = makeupKey;
+        memo.makeupTarget = makeupGainTarget (settings);
+    }
+}
+
+bool Channel::prepareSettledBlock() noexcept
+{
+    updateInputMemo();
+    updateBplusMemo();
+    updateThresholdMemo();
+    updateDcMemo();
+    updateTimeConstantMemo();
+    updateAttackMemo();
+    updateMakeupMemo();
+
+    return ! snapSmoothers && ! snapMakeup
+        && isFixedPoint (inputGain, memo.inputTarget, smooth6ms)
+        && isFixedPoint (bplusSmoothed, (double) settings.bplusTrim, smooth6ms)
+        && isFixedPoint (balanceSmoothed, (double) settings.balance, smooth40ms)
+        && isFixedPoint (dcSmoothed, (double) settings.dcThreshold, smooth40ms)
+        && isFixedPoint (makeupGain, memo.makeupTarget, smooth6ms);
 }
 
 bool Channel::hasFiniteState() const noexcept
@@ -472,6 +523,55 @@ void ProcessPair::operator() (std::array<Channel, 2>& channels, bool latVert, bo
 
     for (int i = 0; i < n; ++i)
         out[i] = outputStage (out[i], channels[(size_t) i].outputMeanSquare);
+}
+
+bool ProcessPair::processBlock (std::array<Channel, 2>& channels, bool latVert, bool link,
+                                const PairBlock& block) const noexcept
+{
+    if (block.numSamples <= 0)
+        return false;
+
+    // Both channels are checked, so both have fresh memos whichever way the run goes.
+    const auto settledLeft = channels[0].prepareSettledBlock();
+    const auto settledRight = channels[1].prepareSettledBlock();
+
+    if (numChannels == 2 && settledLeft && settledRight)
+    {
+        processSettledStereo (channels, latVert, link, block);
+        return true;
+    }
+
+    const auto factor = block.factor > 0 ? block.factor : 1;
+    const auto n = std::clamp (numChannels, 0, 2);
+    double key[2] { 0.0, 0.0 };
+    double out[2] { 0.0, 0.0 };
+
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        if (i % factor == 0)
+        {
+            const auto j = i / factor;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                if (block.threshold[c] != nullptr)
+                    channels[(size_t) c].settings.threshold = block.threshold[c][j];
+
+                if (useKey)
+                    key[c] = (double) block.key[c][j];
+            }
+        }
+
+        const double x0 = block.main[0][i];
+        const double x1 = block.main[1] != nullptr ? (double) block.main[1][i] : x0;
+
+        (*this) (channels, latVert, link, x0, x1, key[0], key[1], out);
+
+        for (int c = 0; c < n; ++c)
+            block.out[c][i] = out[c];
+    }
+
+    return false;
 }
 
 } // namespace ov

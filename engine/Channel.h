@@ -73,6 +73,11 @@ struct Channel final
     /** One oversampled sample in host scale; the result is before the pair's output stage. */
     double processSample (double x, double key, bool useKey) noexcept;
 
+    /** Brings the memos up to date with the settings and tells whether the block can run
+        settled: no snap pending and every smoother (input gain, B+, balance, DC trim, make-up)
+        at a bitwise fixed point of its own update, so none of them can move in the block. */
+    bool prepareSettledBlock() noexcept;
+
     /** False when any of the model's running state has become NaN or infinite. */
     bool hasFiniteState() const noexcept;
 
@@ -80,7 +85,9 @@ struct Channel final
         state that hasFiniteState() rejects. Settings and calibration stay. */
     void clearToSilence() noexcept;
 
-    static constexpr double kMaxControl = 110.0;   // upper limit of the control voltages (V)
+    static constexpr double kMaxControl = 110.0;      // upper limit of the control voltages (V)
+    static constexpr double kVoltsPerUnit = 9.75;     // host full scale driven into the grids, in volts
+    static constexpr double kSecondTubeScale = 1.03;  // the second tube sees 3 % more grid voltage
 
     ChannelSettings settings;
     double fs = 44100.0;
@@ -156,15 +163,41 @@ struct Channel final
 
     const RemoteCutoffTable* curve = nullptr;   // the process's one table, set by calibrate
     Memo memo;
+
+    // The memos' refreshers, shared by the per-sample path and the settled block's setup.
+    void updateInputMemo() noexcept;
+    void updateBplusMemo() noexcept;
+    void updateThresholdMemo() noexcept;
+    void updateDcMemo() noexcept;
+    void updateTimeConstantMemo() noexcept;
+    void updateAttackMemo() noexcept;
+    void updateMakeupMemo() noexcept;
 };
 
 //==============================================================================
+// In silence the output stage's mean square grows once it passes (1 / 0.015)^2 = 4444.4. The cap
+// sits 1 % below, where it still drains by itself: it stops the runaway and leaves alone the hot
+// spells that the formula survives on its own.
+constexpr double kMaxOutputMeanSquare = 4400.0;
+
 /** The pair's shared output stage for one sample of one output: a mild second harmonic whose DC
     the running mean square removes, then a soft limit toward 0.966. The mean square is held
     just below (1 / 0.015)^2, above which it would feed itself even in silence. */
 double outputStage (double x, double& meanSquare) noexcept;
 
 //==============================================================================
+/** A run of oversampled samples for ProcessPair::processBlock. Keys and thresholds are at the
+    host rate, each held for `factor` oversampled samples. */
+struct PairBlock
+{
+    const float* main[2] {};        // main[1] may be null: the right channel then reads main[0]
+    const float* key[2] {};         // read only when the pair uses the key
+    const float* threshold[2] {};   // null: the channels keep their threshold settings
+    double* out[2] {};              // out[1] is written for a stereo pair only
+    int numSamples = 0;             // oversampled
+    int factor = 1;
+};
+
 /** Runs one oversampled sample of a channel pair: Lat/Vert encode and decode, the link of the
     control voltages and the shared output stage. Made once per block with that block's channel
     count (1 or 2) and whether the external key is in use.
@@ -175,8 +208,18 @@ struct ProcessPair final
                      double mainL, double mainR, double keyL, double keyR,
                      double (&out)[2]) const noexcept;
 
+    /** A run of samples, bit for bit as many calls of the one-sample operator would give. A
+        settled stereo pair keeps both channels' state in lanes for the whole run; returns
+        whether it did. */
+    bool processBlock (std::array<Channel, 2>& channels, bool latVert, bool link,
+                       const PairBlock& block) const noexcept;
+
     int numChannels = 2;
     bool useKey = false;
+
+private:
+    void processSettledStereo (std::array<Channel, 2>& channels, bool latVert, bool link,
+                               const PairBlock& block) const noexcept;
 };
 
 } // namespace ov

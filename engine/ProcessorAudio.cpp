@@ -329,50 +329,70 @@ void OrvProcessor::runModel (juce::AudioBuffer<float>& buffer, BlockParameters& 
     const auto* keyScratch1 = sidechainScratch.getReadPointer (1);
 
     const ov::ProcessPair processPair { n, block.useKey };
-    const auto latVert = block.latVert;
-    const auto link = block.link;
     auto& settings = block.settings;
-    double current[2] = { 0.0, 0.0 };
-    double previous[2] = { 0.0, 0.0 };
     const bool fading = crossfadeRemaining > 0;
 
-    for (int j = 0; j < len; ++j)
+    // The pairs run a stretch of host samples at a time into these, each keeping its state in
+    // registers across the stretch; the crossfade then mixes their outputs sample by sample.
+    constexpr int kStretch = 64;
+    double current[2][kStretch * kOversampling];
+    double previous[2][kStretch * kOversampling];
+    float thresholds[2][kStretch];
+
+    for (int stretchStart = 0; stretchStart < len; stretchStart += kStretch)
     {
+        const auto stretchLen = juce::jmin (kStretch, len - stretchStart);
+        const auto upStart = stretchStart * kOversampling;
+        const auto numUp = stretchLen * kOversampling;
+
         // Thresholds step once per host sample; the rest of the settings are the block's.
-        settings[0].threshold = thresholdSmoothers[0].getNextValue();
-        settings[1].threshold = thresholdSmoothers[1].getNextValue();
-        channels[0].settings.threshold = settings[0].threshold;
-        channels[1].settings.threshold = settings[1].threshold;
+        for (int j = 0; j < stretchLen; ++j)
+            for (int c = 0; c < 2; ++c)
+                thresholds[c][j] = settings[(size_t) c].threshold = thresholdSmoothers[(size_t) c].getNextValue();
 
         // The key stays at the host rate: each key sample is held for the oversampled ones.
-        const double key0 = block.useKey ? (double) keyScratch0[j] : 0.0;
-        const double key1 = block.useKey ? (double) keyScratch1[j] : 0.0;
+        ov::PairBlock pairBlock;
+        pairBlock.main[0] = up0 + upStart;
+        pairBlock.main[1] = up1 != nullptr ? up1 + upStart : nullptr;
+        pairBlock.key[0] = keyScratch0 + stretchStart;
+        pairBlock.key[1] = keyScratch1 + stretchStart;
+        pairBlock.threshold[0] = thresholds[0];
+        pairBlock.threshold[1] = thresholds[1];
+        pairBlock.out[0] = current[0];
+        pairBlock.out[1] = current[1];
+        pairBlock.numSamples = numUp;
+        pairBlock.factor = kOversampling;
 
-        for (int i = j * kOversampling; i < (j + 1) * kOversampling; ++i)
+        processPair.processBlock (channels, block.latVert, block.link, pairBlock);
+
+        if (crossfadeRemaining > 0)
         {
-            const double x0 = up0[i];
-            const double x1 = up1 != nullptr ? (double) up1[i] : x0;
+            auto previousBlock = pairBlock;
+            previousBlock.threshold[0] = previousBlock.threshold[1] = nullptr;
+            previousBlock.out[0] = previous[0];
+            previousBlock.out[1] = previous[1];
+            previousBlock.numSamples = juce::jmin (crossfadeRemaining, numUp);
 
-            processPair (channels, latVert, link, x0, x1, key0, key1, current);
+            processPair.processBlock (previousChannels, previousLatVert, previousLink, previousBlock);
 
-            if (crossfadeRemaining > 0)
+            for (int i = 0; i < previousBlock.numSamples; ++i)
             {
-                processPair (previousChannels, previousLatVert, previousLink, x0, x1, key0, key1, previous);
-
                 const auto w = 1.0 - (double) crossfadeRemaining / (double) crossfadeLength;
                 const auto s = smoothstep (w);
 
                 for (int c = 0; c < n; ++c)
-                    current[c] = previous[c] * (1.0 - s) + current[c] * s;
+                    current[c][i] = previous[c][i] * (1.0 - s) + current[c][i] * s;
 
                 --crossfadeRemaining;
             }
-
-            up0[i] = (float) current[0];
-
-            if (up1 != nullptr)
-                up1[i] = (float) current[1];
         }
+
+        for (int i = 0; i < numUp; ++i)
+            up0[upStart + i] = (float) current[0][i];
+
+        if (up1 != nullptr)
+            for (int i = 0; i < numUp; ++i)
+                up1[upStart + i] = (float) current[1][i];
     }
 
     // A non-finite output always leaves the output stage's mean square non-finite, so the

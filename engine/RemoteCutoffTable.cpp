@@ -66,6 +66,12 @@ RemoteCutoffTable::RemoteCutoffTable()
     }
 
     endSlope = (values[kNumPoints - 1] - values[kNumPoints - 2]) * pointsPerVolt;
+
+    // The last point starts no segment that lookup() interpolates on.
+    segments.resize ((size_t) kNumPoints);
+
+    for (size_t j = 0; j < (size_t) kNumPoints; ++j)
+        segments[j] = { values[j], j + 1 < (size_t) kNumPoints ? values[j + 1] - values[j] : 0.0 };
 }
 
 RemoteCutoffTable::~RemoteCutoffTable() = default;

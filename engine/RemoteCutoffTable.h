@@ -40,7 +40,8 @@ public:
 
         const auto i = (size_t) a;
         const auto frac = a - (double) i;
-        return values[i] + (values[i + 1] - values[i]) * frac;
+        const auto& segment = segments[i];
+        return segment.value + segment.step * frac;
     }
 
     static constexpr double kBottomVolts = -170.0;   // the first grid point
@@ -49,6 +50,15 @@ public:
     double pointsPerVolt = 65535.0 / 178.0;
     double endSlope = 0.0;
     std::vector<double> values;
+
+    /** Each grid point with the difference to the next one, taken once as lookup() would take
+        it, so one lookup reads one pair and subtracts nothing. */
+    struct Segment
+    {
+        double value, step;
+    };
+
+    std::vector<Segment> segments;
 
     RemoteCutoffTable (const RemoteCutoffTable&) = delete;
     RemoteCutoffTable& operator= (const RemoteCutoffTable&) = delete;
