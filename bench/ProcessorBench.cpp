@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -115,4 +116,73 @@ static void ProcessorOversamplerOnly (benchmark::State& state)
 BENCHMARK (ProcessorOversamplerOnly)
     ->ArgNames ({ "rate", "block" })
     ->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 512 } })
+    ->Unit (benchmark::kMicrosecond);
+
+/** The channel pair alone over whole blocks inside the same 4x oversampler: 0.4 full-scale
+    sines, input 14, threshold 8, time constant 2, L/R, unlinked. Set against
+    ProcessorOversamplerOnly, it shows the model's own cost without the rest of processBlock. */
+static void ProcessorModelOnly (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto block = (int) state.range (1);
+
+    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+    oversampler.initProcessing ((size_t) block);
+
+    std::array<ov::Channel, 2> pair;
+
+    for (auto& c : pair)
+    {
+        c.settings.inputSteps = 14;
+        c.settings.threshold = 8.0f;
+        c.settings.tcIndex = 1;
+        c.prepare (4.0 * rate);
+    }
+
+    juce::AudioBuffer<float> source (2, block * 64);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (c, i, 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / rate));
+
+    juce::AudioBuffer<float> buffer (2, block);
+    std::vector<double> out0 ((size_t) (4 * block)), out1 ((size_t) (4 * block));
+    const ov::ProcessPair processPair { 2, false };
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, position, block);
+
+        position = (position + block) % source.getNumSamples();
+        juce::dsp::AudioBlock<float> hostBlock (buffer);
+        auto up = oversampler.processSamplesUp (hostBlock);
+
+        ov::PairBlock pairBlock;
+        pairBlock.main[0] = up.getChannelPointer (0);
+        pairBlock.main[1] = up.getChannelPointer (1);
+        pairBlock.out[0] = out0.data();
+        pairBlock.out[1] = out1.data();
+        pairBlock.numSamples = 4 * block;
+        pairBlock.factor = 4;
+        processPair.processBlock (pair, false, false, pairBlock);
+
+        for (int i = 0; i < pairBlock.numSamples; ++i)
+        {
+            up.getChannelPointer (0)[i] = (float) out0[(size_t) i];
+            up.getChannelPointer (1)[i] = (float) out1[(size_t) i];
+        }
+
+        oversampler.processSamplesDown (hostBlock);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["grDb"] = pair[0].grDb;
+    setCounters (state, block, rate);
+}
+
+BENCHMARK (ProcessorModelOnly)
+    ->ArgNames ({ "rate", "block" })
+    ->ArgsProduct ({ { 44100, 48000 }, { 64, 512 } })
     ->Unit (benchmark::kMicrosecond);

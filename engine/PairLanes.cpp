@@ -13,17 +13,29 @@
 namespace ov
 {
 
+#if defined (__GNUC__)
+ #define ORV_OUT_OF_LINE __attribute__ ((noinline))
+#else
+ #define ORV_OUT_OF_LINE
+#endif
+
 namespace
 {
+    /** The rare lookup off the interpolated part, kept out of the sample loop's way. */
+    ORV_OUT_OF_LINE Lanes lookupEachLane (const RemoteCutoffTable& table, Lanes x) noexcept
+    {
+        return { table.lookup (x.lane0()), table.lookup (x.lane1()) };
+    }
+
     /** Both lanes' curve values: one segment load per lane when both fall on the interpolated
         part of the table, the scalar lookup otherwise. */
-    Lanes lookup (const RemoteCutoffTable& table, Lanes x) noexcept
+    inline Lanes lookup (const RemoteCutoffTable& table, Lanes x) noexcept
     {
         const auto a = (x - Lanes (RemoteCutoffTable::kBottomVolts)) * Lanes (table.pointsPerVolt);
         const auto last = Lanes ((double) (table.values.size() - 2));
 
         if (! ((a > Lanes (0.0)) & (a < last)).all())
-            return { table.lookup (x.lane0()), table.lookup (x.lane1()) };
+            return lookupEachLane (table, x);
 
         int i0, i1;
         const auto frac = a - truncated (a, i0, i1);
@@ -154,6 +166,8 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
     const auto thirdStage = laneMask (rowL.stages >= 3, rowR.stages >= 3);
     const auto drainsThird = laneMask (rowL.stages <= 2, rowR.stages <= 2);
     const auto drainsSecond = laneMask (rowL.stages == 1, rowR.stages == 1);
+    const auto anySecondStage = secondStage.any();
+    const auto anyThirdStage = thirdStage.any();
     const auto kilohms = [] (double r, bool used) { return used ? r * 1000.0 : 1.0; };
     const auto microfarads = [] (double c, bool used) { return used ? c * 1e-6 : 1.0; };
     const Lanes C1 { rowL.c1 * 1e-6, rowR.c1 * 1e-6 };
@@ -297,15 +311,29 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
         const auto U = select (z <= kneeFloor, Lanes (0.0),
                                select (z >= detectorKnee, z, zk * zk / kneeScale));
 
-        // Time-constant network.
-        controlV1 = select (U > controlV1, controlV1 + attackCoef * (U - controlV1), controlV1);
+        // Time-constant network. The attack is a branch, not a blend: while neither lane
+        // attacks, the next sample's operating point need not wait for this detector.
+        const auto attack = U > controlV1;
 
-        const auto i12 = select (secondStage, (controlV1 - controlV2) / R12, Lanes (0.0));
-        const auto i23 = select (thirdStage, (controlV2 - controlV3) / R23, Lanes (0.0));
+        if (attack.any())
+            controlV1 = select (attack, controlV1 + attackCoef * (U - controlV1), controlV1);
+
+        auto i12 = Lanes (0.0);
+        auto i23 = Lanes (0.0);
+
+        if (anySecondStage)
+            i12 = select (secondStage, (controlV1 - controlV2) / R12, Lanes (0.0));
+
+        if (anyThirdStage)
+            i23 = select (thirdStage, (controlV2 - controlV3) / R23, Lanes (0.0));
 
         controlV1 = controlV1 - (controlV1 / R1 + i12) * dt / C1;
-        controlV2 = select (secondStage, controlV2 + (i12 - i23 - controlV2 / R2) * dt / C2, controlV2);
-        controlV3 = select (thirdStage, controlV3 + (i23 - controlV3 / R3) * dt / C3, controlV3);
+
+        if (anySecondStage)
+            controlV2 = select (secondStage, controlV2 + (i12 - i23 - controlV2 / R2) * dt / C2, controlV2);
+
+        if (anyThirdStage)
+            controlV3 = select (thirdStage, controlV3 + (i23 - controlV3 / R3) * dt / C3, controlV3);
 
         controlV1 = clamp (controlV1, Lanes (0.0), Lanes (Channel::kMaxControl));
         controlV2 = clamp (controlV2, Lanes (0.0), Lanes (Channel::kMaxControl));
