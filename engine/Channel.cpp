@@ -525,30 +525,56 @@ void ProcessPair::operator() (std::array<Channel, 2>& channels, bool latVert, bo
         out[i] = outputStage (out[i], channels[(size_t) i].outputMeanSquare);
 }
 
-bool ProcessPair::processBlock (std::array<Channel, 2>& channels, bool latVert, bool link,
-                                const PairBlock& block) const noexcept
+int ProcessPair::processBlock (std::array<Channel, 2>& channels, bool latVert, bool link,
+                               const PairBlock& block) const noexcept
 {
     if (block.numSamples <= 0)
-        return false;
+        return 0;
 
     // Both channels are checked, so both have fresh memos whichever way the run goes.
-    const auto settledLeft = channels[0].prepareSettledBlock();
-    const auto settledRight = channels[1].prepareSettledBlock();
-
-    if (numChannels == 2 && settledLeft && settledRight)
+    const auto settled = [&channels]
     {
-        processSettledStereo (channels, latVert, link, block);
-        return true;
+        const auto left = channels[0].prepareSettledBlock();
+        const auto right = channels[1].prepareSettledBlock();
+        return left && right;
+    };
+
+    if (numChannels != 2)
+    {
+        processOneByOne (channels, latVert, link, block, 0, block.numSamples);
+        return 0;
     }
 
+    auto begin = 0;
+
+    if (! settled())
+    {
+        // A snap is over after one sample (a program change): the rest may run settled.
+        processOneByOne (channels, latVert, link, block, 0, 1);
+        begin = 1;
+
+        if (begin == block.numSamples || ! settled())
+        {
+            processOneByOne (channels, latVert, link, block, begin, block.numSamples);
+            return 0;
+        }
+    }
+
+    processSettledStereo (channels, latVert, link, block, begin);
+    return block.numSamples - begin;
+}
+
+void ProcessPair::processOneByOne (std::array<Channel, 2>& channels, bool latVert, bool link,
+                                   const PairBlock& block, int begin, int end) const noexcept
+{
     const auto factor = block.factor > 0 ? block.factor : 1;
     const auto n = std::clamp (numChannels, 0, 2);
     double key[2] { 0.0, 0.0 };
     double out[2] { 0.0, 0.0 };
 
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = begin; i < end; ++i)
     {
-        if (i % factor == 0)
+        if (i == begin || i % factor == 0)
         {
             const auto j = i / factor;
 
@@ -570,8 +596,6 @@ bool ProcessPair::processBlock (std::array<Channel, 2>& channels, bool latVert, 
         for (int c = 0; c < n; ++c)
             block.out[c][i] = out[c];
     }
-
-    return false;
 }
 
 } // namespace ov

@@ -209,17 +209,19 @@ struct ProcessPair final
                      double (&out)[2]) const noexcept;
 
     /** A run of samples, bit for bit as many calls of the one-sample operator would give. A
-        settled stereo pair keeps both channels' state in lanes for the whole run; returns
-        whether it did. */
-    bool processBlock (std::array<Channel, 2>& channels, bool latVert, bool link,
-                       const PairBlock& block) const noexcept;
+        settled stereo pair keeps both channels' state in lanes for the run (from its second
+        sample on after a snap); returns how many samples ran that way. */
+    int processBlock (std::array<Channel, 2>& channels, bool latVert, bool link,
+                      const PairBlock& block) const noexcept;
 
     int numChannels = 2;
     bool useKey = false;
 
 private:
+    void processOneByOne (std::array<Channel, 2>& channels, bool latVert, bool link,
+                          const PairBlock& block, int begin, int end) const noexcept;
     void processSettledStereo (std::array<Channel, 2>& channels, bool latVert, bool link,
-                               const PairBlock& block) const noexcept;
+                               const PairBlock& block, int begin) const noexcept;
 };
 
 } // namespace ov

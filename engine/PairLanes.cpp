@@ -114,7 +114,7 @@ namespace
 }
 
 void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool latVert, bool link,
-                                        const PairBlock& block) const noexcept
+                                        const PairBlock& block, int begin) const noexcept
 {
     auto& left = channels[0];
     auto& right = channels[1];
@@ -207,9 +207,9 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
     Lanes detectorLevel { left.memo.detectorLevel, right.memo.detectorLevel };
     Lanes keyVolts (0.0);
 
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = begin; i < block.numSamples; ++i)
     {
-        if (i % factor == 0)
+        if (i == begin || i % factor == 0)
         {
             const auto j = i / factor;
 

@@ -207,7 +207,7 @@ namespace
             auto laneBlock = block;
             laneBlock.out[0] = outLanes[0].data();
             laneBlock.out[1] = outLanes[1].data();
-            run.settledBlocks += processPair.processBlock (lanes, latVert, link, laneBlock) ? 1 : 0;
+            run.settledBlocks += processPair.processBlock (lanes, latVert, link, laneBlock) > 0 ? 1 : 0;
             ++run.blocks;
 
             for (int c = 0; c < 2; ++c)
@@ -277,13 +277,15 @@ TEST (PairLanes, MonoAndUnsettledPairsRunOneSampleAtATime)
     block.numSamples = 16;
     block.factor = kFactor;
 
-    EXPECT_TRUE ((ov::ProcessPair { 2, false }).processBlock (pair, false, false, block));
-    EXPECT_FALSE ((ov::ProcessPair { 1, false }).processBlock (pair, false, false, block));
+    const ov::ProcessPair stereo { 2, false };
+    EXPECT_EQ (stereo.processBlock (pair, false, false, block), 16);
+    EXPECT_EQ ((ov::ProcessPair { 1, false }).processBlock (pair, false, false, block), 0);
 
     pair[1].settings.inputSteps = 3;   // the input gain now has a way to go
-    EXPECT_FALSE ((ov::ProcessPair { 2, false }).processBlock (pair, false, false, block));
+    EXPECT_EQ (stereo.processBlock (pair, false, false, block), 0);
 
+    // A snap takes the first sample; the rest of the run is settled.
     pair[1].snapSmoothers = true;
-    EXPECT_FALSE ((ov::ProcessPair { 2, false }).processBlock (pair, false, false, block));
-    EXPECT_TRUE ((ov::ProcessPair { 2, false }).processBlock (pair, false, false, block));
+    EXPECT_EQ (stereo.processBlock (pair, false, false, block), 15);
+    EXPECT_EQ (stereo.processBlock (pair, false, false, block), 16);
 }
