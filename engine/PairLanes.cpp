@@ -15,8 +15,10 @@ namespace ov
 
 #if defined (__GNUC__)
  #define ORV_OUT_OF_LINE __attribute__ ((noinline))
+ #define ORV_IN_LINE __attribute__ ((always_inline))
 #else
  #define ORV_OUT_OF_LINE
+ #define ORV_IN_LINE
 #endif
 
 namespace
@@ -196,28 +198,135 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
     BiquadLanes lowpass21k (left.lowpass21k, right.lowpass21k);
     BiquadLanes lowpassTop (left.lowpassTop, right.lowpassTop);
 
-    // The curve at the operating point, kept with the bias it was taken at.
-    Lanes curveBias { left.memo.u, right.memo.u };
-    Lanes curveFc { left.memo.fc, right.memo.fc };
-    Lanes curveFd { left.memo.fd, right.memo.fd };
-    Lanes curveGrDb { left.memo.grDb, right.memo.grDb };
-
     const auto volts = Lanes (Channel::kVoltsPerUnit);
     const auto secondTube = Lanes (Channel::kSecondTubeScale);
+
+    // The curve around an operating point, kept with the bias it was taken at (the memo's u,
+    // fc, fd and grDb) and taken again only for a lane whose bias has moved.
+    struct Curve
+    {
+        Lanes bias, fc, fd, grDb;
+    };
+
+    const auto curveAt = [&] (Curve c, Lanes u) noexcept ORV_IN_LINE
+    {
+        const auto unchanged = Lanes::sameBits (c.bias, u);
+
+        if (! unchanged.all())
+        {
+            c.bias = u;
+            c.fc = lookup (table, u);
+            c.fd = lookup (table, u * secondTube);
+
+            const auto slope = (lookup (table, u + Lanes (0.002)) - lookup (table, u - Lanes (0.002))) / Lanes (0.004);
+            const auto ratio = max (slope / gm0, Lanes (1e-9));
+            c.grDb = { unchanged.lane (0) ? c.grDb[0] : 20.0 * std::log10 (ratio[0]),
+                       unchanged.lane (1) ? c.grDb[1] : 20.0 * std::log10 (ratio[1]) };
+        }
+
+        return c;
+    };
+
+    // The input of sample i into volts and through the coupling high-pass.
+    const auto coupledInput = [&] (int i) noexcept ORV_IN_LINE
+    {
+        const double mainL = block.main[0][i];
+        const double mainR = block.main[1] != nullptr ? (double) block.main[1][i] : mainL;
+        const Lanes main { mainL, mainR };
+        const auto x = latVert ? sumAndDifference (main) * Lanes (0.5) : main;
+
+        const auto s = x * inputGain * volts;
+        const auto m = (inputHpOut + s - inputHpIn) * inputHpCoef;
+        inputHpIn = s;
+        inputHpOut = m;
+        return m;
+    };
+
+    // The push-pull pair and its colour: everything of a sample that follows from its coupled
+    // input, the control voltage it starts with and the gain reduction the sample before left.
+    // Its curve memo moves on to this sample's operating point.
+    const auto pairStage = [&] (Lanes m, Lanes v1, Lanes previousGrDb, Curve& curve) noexcept ORV_IN_LINE
+    {
+        const auto t = Lanes (-1.0) - v1;
+        const auto u = t / au;
+        curve = curveAt (curve, u);
+
+        const auto fa = lookup (table, (t + m) / au);
+        const auto fb = lookup (table, ((t - m) / au) * secondTube);
+        const auto P = pushGain * fa - pullGain * fb * pairRatio - quiescentGain * (curve.fc + pairRatio * curve.fd);
+        const auto B = ((au * P) * halfInvGm0) * Lanes (3.1623);
+
+        // Even-order colour grows with gain reduction; the odd-order term is a soft compression.
+        const auto g18 = min (Lanes (18.0), -previousGrDb);
+        const auto K = colour * (((g18 * Lanes (0.08) + Lanes (1.0)) * Lanes (0.05)) * driveColour) * imbalanceColour;
+        const auto e = B / Lanes (10.0);
+        const auto even = K * B * e + B;
+        return even - (oddAmount * even * e * e) / (Lanes (0.5) * abs (e * oddAmount * e) + Lanes (1.0));
+    };
+
+    // The network after the attack (if any): the stages, their limits, the drain of unused
+    // capacitors and the link.
+    const auto discharge = [&] (Lanes& v1, Lanes& v2, Lanes& v3) noexcept ORV_IN_LINE
+    {
+        auto i12 = Lanes (0.0);
+        auto i23 = Lanes (0.0);
+
+        if (anySecondStage)
+            i12 = select (secondStage, (v1 - v2) / R12, Lanes (0.0));
+
+        if (anyThirdStage)
+            i23 = select (thirdStage, (v2 - v3) / R23, Lanes (0.0));
+
+        v1 = v1 - (v1 / R1 + i12) * dt / C1;
+
+        if (anySecondStage)
+            v2 = select (secondStage, v2 + (i12 - i23 - v2 / R2) * dt / C2, v2);
+
+        if (anyThirdStage)
+            v3 = select (thirdStage, v3 + (i23 - v3 / R3) * dt / C3, v3);
+
+        v1 = clamp (v1, Lanes (0.0), Lanes (Channel::kMaxControl));
+        v2 = clamp (v2, Lanes (0.0), Lanes (Channel::kMaxControl));
+        v3 = clamp (v3, Lanes (0.0), Lanes (Channel::kMaxControl));
+
+        v3 = select (drainsThird, Lanes (0.99999) * v3, v3);
+        v2 = select (drainsSecond, Lanes (0.99999) * v2, v2);
+
+        // Linked channels share the deeper bias from the next sample on.
+        if (link)
+        {
+            v1 = max (v1, v1.swapped()).broadcast0();
+            v2 = max (v2, v2.swapped()).broadcast0();
+            v3 = max (v3, v3.swapped()).broadcast0();
+        }
+    };
+
     Lanes detectorLevel { left.memo.detectorLevel, right.memo.detectorLevel };
     Lanes keyVolts (0.0);
+    auto hostCountdown = 0;
+    auto hostIndex = begin / factor;
+
+    // Each sample's front half (its pair stage) runs one sample ahead, on the control voltages
+    // the sample before leaves when it does not attack; an attack takes it again. The front
+    // half then overlaps the long chain of the sample before instead of waiting for it.
+    Curve curve { { left.memo.u, right.memo.u }, { left.memo.fc, right.memo.fc },
+                  { left.memo.fd, right.memo.fd }, { left.memo.grDb, right.memo.grDb } };
+    auto odd = pairStage (coupledInput (begin), controlV1, grDb, curve);
 
     for (int i = begin; i < block.numSamples; ++i)
     {
-        if (i == begin || i % factor == 0)
+        if (i == begin || hostCountdown == 0)
         {
-            const auto j = i / factor;
+            if (i != begin)
+                ++hostIndex;
+
+            hostCountdown = factor - (i % factor);
 
             for (int c = 0; c < 2; ++c)
             {
                 if (block.threshold[c] != nullptr)
                 {
-                    channels[(size_t) c].settings.threshold = block.threshold[c][j];
+                    channels[(size_t) c].settings.threshold = block.threshold[c][hostIndex];
                     channels[(size_t) c].updateThresholdMemo();
                 }
             }
@@ -226,53 +335,31 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
 
             if (useKey)
             {
-                const Lanes key { (double) block.key[0][j], (double) block.key[1][j] };
+                const Lanes key { (double) block.key[0][hostIndex], (double) block.key[1][hostIndex] };
                 keyVolts = (latVert ? sumAndDifference (key) * Lanes (0.5) : key) * volts;
             }
         }
 
-        const double mainL = block.main[0][i];
-        const double mainR = block.main[1] != nullptr ? (double) block.main[1][i] : mainL;
-        const Lanes main { mainL, mainR };
-        const auto x = latVert ? sumAndDifference (main) * Lanes (0.5) : main;
+        --hostCountdown;
 
-        // Input gain into volts, then the coupling high-pass.
-        const auto s = x * inputGain * volts;
-        const auto m = (inputHpOut + s - inputHpIn) * inputHpCoef;
-        inputHpIn = s;
-        inputHpOut = m;
+        // The next sample's front half, taken ahead on the voltages this sample leaves when
+        // neither lane attacks.
+        const auto last = i + 1 == block.numSamples;
+        auto nextV1 = controlV1;
+        auto nextV2 = controlV2;
+        auto nextV3 = controlV3;
+        discharge (nextV1, nextV2, nextV3);
 
-        // Operating point.
-        const auto t = Lanes (-1.0) - controlV1;
-        const auto u = t / au;
-        const auto unchanged = Lanes::sameBits (curveBias, u);
+        Lanes nextM (0.0), nextOdd (0.0);
+        auto nextCurve = curve;
 
-        if (! unchanged.all())
+        if (! last)
         {
-            curveBias = u;
-            curveFc = lookup (table, u);
-            curveFd = lookup (table, u * secondTube);
-
-            const auto slope = (lookup (table, u + Lanes (0.002)) - lookup (table, u - Lanes (0.002))) / Lanes (0.004);
-            const auto ratio = max (slope / gm0, Lanes (1e-9));
-            curveGrDb = { unchanged.lane (0) ? curveGrDb[0] : 20.0 * std::log10 (ratio[0]),
-                          unchanged.lane (1) ? curveGrDb[1] : 20.0 * std::log10 (ratio[1]) };
+            nextM = coupledInput (i + 1);
+            nextOdd = pairStage (nextM, nextV1, curve.grDb, nextCurve);
         }
 
-        // Push-pull pair.
-        const auto fa = lookup (table, (t + m) / au);
-        const auto fb = lookup (table, ((t - m) / au) * secondTube);
-        const auto P = pushGain * fa - pullGain * fb * pairRatio - quiescentGain * (curveFc + pairRatio * curveFd);
-        const auto B = ((au * P) * halfInvGm0) * Lanes (3.1623);
-
-        // Even- and odd-order colour.
-        const auto g18 = min (Lanes (18.0), -grDb);
-        const auto K = colour * (((g18 * Lanes (0.08) + Lanes (1.0)) * Lanes (0.05)) * driveColour) * imbalanceColour;
-        const auto e = B / Lanes (10.0);
-        const auto even = K * B * e + B;
-        const auto odd = even - (oddAmount * even * e * e) / (Lanes (0.5) * abs (e * oddAmount * e) + Lanes (1.0));
-
-        // High-pass after the pair, bell, low-frequency saturation, top-end low-passes.
+        // 6. High-pass after the pair, bell, low-frequency saturation, top-end low-passes.
         const auto h = (pairHpOut + odd - pairHpIn) * pairHpCoef;
         pairHpIn = odd;
         pairHpOut = h;
@@ -311,48 +398,30 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
         const auto U = select (z <= kneeFloor, Lanes (0.0),
                                select (z >= detectorKnee, z, zk * zk / kneeScale));
 
-        // Time-constant network. The attack is a branch, not a blend: while neither lane
-        // attacks, the next sample's operating point need not wait for this detector.
+        // Time-constant network: an attack only ever charges the first capacitor, and it voids
+        // the front half taken ahead.
         const auto attack = U > controlV1;
 
         if (attack.any())
-            controlV1 = select (attack, controlV1 + attackCoef * (U - controlV1), controlV1);
+        {
+            nextV1 = select (attack, controlV1 + attackCoef * (U - controlV1), controlV1);
+            nextV2 = controlV2;
+            nextV3 = controlV3;
+            discharge (nextV1, nextV2, nextV3);
 
-        auto i12 = Lanes (0.0);
-        auto i23 = Lanes (0.0);
+            if (! last)
+            {
+                nextCurve = curve;
+                nextOdd = pairStage (nextM, nextV1, curve.grDb, nextCurve);
+            }
+        }
 
-        if (anySecondStage)
-            i12 = select (secondStage, (controlV1 - controlV2) / R12, Lanes (0.0));
-
-        if (anyThirdStage)
-            i23 = select (thirdStage, (controlV2 - controlV3) / R23, Lanes (0.0));
-
-        controlV1 = controlV1 - (controlV1 / R1 + i12) * dt / C1;
-
-        if (anySecondStage)
-            controlV2 = select (secondStage, controlV2 + (i12 - i23 - controlV2 / R2) * dt / C2, controlV2);
-
-        if (anyThirdStage)
-            controlV3 = select (thirdStage, controlV3 + (i23 - controlV3 / R3) * dt / C3, controlV3);
-
-        controlV1 = clamp (controlV1, Lanes (0.0), Lanes (Channel::kMaxControl));
-        controlV2 = clamp (controlV2, Lanes (0.0), Lanes (Channel::kMaxControl));
-        controlV3 = clamp (controlV3, Lanes (0.0), Lanes (Channel::kMaxControl));
-
-        controlV3 = select (drainsThird, Lanes (0.99999) * controlV3, controlV3);
-        controlV2 = select (drainsSecond, Lanes (0.99999) * controlV2, controlV2);
-
-        grDb = curveGrDb;
+        controlV1 = nextV1;
+        controlV2 = nextV2;
+        controlV3 = nextV3;
+        grDb = curve.grDb;
 
         auto out = n * makeupGain / volts;
-
-        // The pair: link, decode, output stage.
-        if (link)
-        {
-            controlV1 = max (controlV1, controlV1.swapped()).broadcast0();
-            controlV2 = max (controlV2, controlV2.swapped()).broadcast0();
-            controlV3 = max (controlV3, controlV3.swapped()).broadcast0();
-        }
 
         if (latVert)
             out = sumAndDifference (out);
@@ -360,6 +429,9 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
         out = outputStages (out, outputMeanSquare);
         block.out[0][i] = out[0];
         block.out[1][i] = out[1];
+
+        odd = nextOdd;
+        curve = nextCurve;
     }
 
     store (channels, &Channel::inputHpIn, inputHpIn);
@@ -378,10 +450,10 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
     lowpass21k.store (left.lowpass21k, right.lowpass21k);
     lowpassTop.store (left.lowpassTop, right.lowpassTop);
 
-    left.memo.u = curveBias[0];      right.memo.u = curveBias[1];
-    left.memo.fc = curveFc[0];       right.memo.fc = curveFc[1];
-    left.memo.fd = curveFd[0];       right.memo.fd = curveFd[1];
-    left.memo.grDb = curveGrDb[0];   right.memo.grDb = curveGrDb[1];
+    left.memo.u = curve.bias[0];      right.memo.u = curve.bias[1];
+    left.memo.fc = curve.fc[0];       right.memo.fc = curve.fc[1];
+    left.memo.fd = curve.fd[0];       right.memo.fd = curve.fd[1];
+    left.memo.grDb = curve.grDb[0];   right.memo.grDb = curve.grDb[1];
 }
 
 } // namespace ov
