@@ -32,6 +32,7 @@ struct LaneMask
     bool lane (int i) const noexcept { return ((_mm_movemask_pd (m) >> i) & 1) != 0; }
 
     LaneMask operator& (LaneMask o) const noexcept { return { _mm_and_pd (m, o.m) }; }
+    LaneMask operator| (LaneMask o) const noexcept { return { _mm_or_pd (m, o.m) }; }
 };
 
 struct Lanes
@@ -126,6 +127,7 @@ struct LaneMask
     bool lane (int i) const noexcept { return m[i]; }
 
     LaneMask operator& (LaneMask o) const noexcept { return { { m[0] && o.m[0], m[1] && o.m[1] } }; }
+    LaneMask operator| (LaneMask o) const noexcept { return { { m[0] || o.m[0], m[1] || o.m[1] } }; }
 };
 
 struct Lanes

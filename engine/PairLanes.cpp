@@ -394,9 +394,16 @@ void ProcessPair::processSettledStereo (std::array<Channel, 2>& channels, bool l
         // Detector.
         const auto k = useKey ? keyVolts : n;
         const auto z = abs (k) * detectorLevel - detectorBias;
-        const auto zk = z + detectorKnee;
-        const auto U = select (z <= kneeFloor, Lanes (0.0),
-                               select (z >= detectorKnee, z, zk * zk / kneeScale));
+        const auto below = z <= kneeFloor;
+        const auto above = z >= detectorKnee;
+        auto U = select (below, Lanes (0.0), z);
+
+        // The knee's square only where a lane is inside it (or NaN).
+        if (! (below | above).all())
+        {
+            const auto zk = z + detectorKnee;
+            U = select (below, Lanes (0.0), select (above, z, zk * zk / kneeScale));
+        }
 
         // Time-constant network: an attack only ever charges the first capacitor, and it voids
         // the front half taken ahead.
