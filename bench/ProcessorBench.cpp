@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -84,20 +85,18 @@ BENCHMARK (ProcessorBlock)
     ->Args ({ 48000, 512, 1 })
     ->Unit (benchmark::kMicrosecond);
 
-/** The 4x oversampler alone, up and down, for two channels. */
-static void ProcessorOversamplerOnly (benchmark::State& state)
+/** Host blocks from a looped source through the processor's 4x oversampler, up, then whatever
+    runs at the oversampled rate, then down. */
+struct OversampledBlocks
 {
-    const auto rate = (double) state.range (0);
-    const auto block = (int) state.range (1);
+    OversampledBlocks (juce::AudioBuffer<float> sourceToLoop, int blockSize)
+        : source (std::move (sourceToLoop)), buffer (2, blockSize), block (blockSize)
+    {
+        oversampler.initProcessing ((size_t) blockSize);
+    }
 
-    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler.initProcessing ((size_t) block);
-
-    const auto source = makeMusicLikeInput (block * 64, rate);
-    juce::AudioBuffer<float> buffer (2, block);
-    int position = 0;
-
-    for (auto _ : state)
+    template <typename AtOversampledRate>
+    void next (AtOversampledRate&& process)
     {
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, source, c, position, block);
@@ -105,10 +104,25 @@ static void ProcessorOversamplerOnly (benchmark::State& state)
         position = (position + block) % source.getNumSamples();
         juce::dsp::AudioBlock<float> hostBlock (buffer);
         auto up = oversampler.processSamplesUp (hostBlock);
-        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        process (up);
         oversampler.processSamplesDown (hostBlock);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
+
+    juce::dsp::Oversampling<float> oversampler { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true };
+    juce::AudioBuffer<float> source, buffer;
+    int block = 0, position = 0;
+};
+
+/** The 4x oversampler alone, up and down, for two channels. */
+static void ProcessorOversamplerOnly (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto block = (int) state.range (1);
+    OversampledBlocks blocks (makeMusicLikeInput (block * 64, rate), block);
+
+    for (auto _ : state)
+        blocks.next ([] (juce::dsp::AudioBlock<float>& up) { benchmark::DoNotOptimize (up.getChannelPointer (0)); });
 
     setCounters (state, block, rate);
 }
@@ -126,9 +140,6 @@ static void ProcessorModelOnly (benchmark::State& state)
     const auto rate = (double) state.range (0);
     const auto block = (int) state.range (1);
 
-    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler.initProcessing ((size_t) block);
-
     std::array<ov::Channel, 2> pair;
 
     for (auto& c : pair)
@@ -145,37 +156,29 @@ static void ProcessorModelOnly (benchmark::State& state)
         for (int i = 0; i < source.getNumSamples(); ++i)
             source.setSample (c, i, 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 110.0 * c) * i / rate));
 
-    juce::AudioBuffer<float> buffer (2, block);
+    OversampledBlocks blocks (std::move (source), block);
     std::vector<double> out0 ((size_t) (4 * block)), out1 ((size_t) (4 * block));
     const ov::ProcessPair processPair { 2, false };
-    int position = 0;
 
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source, c, position, block);
-
-        position = (position + block) % source.getNumSamples();
-        juce::dsp::AudioBlock<float> hostBlock (buffer);
-        auto up = oversampler.processSamplesUp (hostBlock);
-
-        ov::PairBlock pairBlock;
-        pairBlock.main[0] = up.getChannelPointer (0);
-        pairBlock.main[1] = up.getChannelPointer (1);
-        pairBlock.out[0] = out0.data();
-        pairBlock.out[1] = out1.data();
-        pairBlock.numSamples = 4 * block;
-        pairBlock.factor = 4;
-        processPair.processBlock (pair, false, false, pairBlock);
-
-        for (int i = 0; i < pairBlock.numSamples; ++i)
+        blocks.next ([&] (juce::dsp::AudioBlock<float>& up)
         {
-            up.getChannelPointer (0)[i] = (float) out0[(size_t) i];
-            up.getChannelPointer (1)[i] = (float) out1[(size_t) i];
-        }
+            ov::PairBlock pairBlock;
+            pairBlock.main[0] = up.getChannelPointer (0);
+            pairBlock.main[1] = up.getChannelPointer (1);
+            pairBlock.out[0] = out0.data();
+            pairBlock.out[1] = out1.data();
+            pairBlock.numSamples = 4 * block;
+            pairBlock.factor = 4;
+            processPair.processBlock (pair, false, false, pairBlock);
 
-        oversampler.processSamplesDown (hostBlock);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            for (int i = 0; i < pairBlock.numSamples; ++i)
+            {
+                up.getChannelPointer (0)[i] = (float) out0[(size_t) i];
+                up.getChannelPointer (1)[i] = (float) out1[(size_t) i];
+            }
+        });
     }
 
     state.counters["grDb"] = pair[0].grDb;

@@ -11,8 +11,6 @@ namespace ov
 namespace
 {
     constexpr double kTwoPi = 6.283185307179586476925286766559;
-    constexpr double kVoltsPerUnit = Channel::kVoltsPerUnit;
-    constexpr double kSecondTubeScale = Channel::kSecondTubeScale;
 
     /** Input-gain switch: 1 dB per step, step 20 at 0 dB. */
     double inputGainTarget (std::int32_t inputSteps) noexcept

@@ -15,9 +15,15 @@ namespace ov
 
 #if defined (__GNUC__)
  #define ORV_OUT_OF_LINE __attribute__ ((noinline))
- #define ORV_IN_LINE __attribute__ ((always_inline))
 #else
  #define ORV_OUT_OF_LINE
+#endif
+
+// GCC would otherwise call the sample loop's larger helpers; clang inlines them by itself and
+// takes no attribute in that place.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #define ORV_IN_LINE __attribute__ ((always_inline))
+#else
  #define ORV_IN_LINE
 #endif
 
