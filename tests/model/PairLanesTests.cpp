@@ -1,7 +1,9 @@
 // The settled stereo pair runs on lanes; everything else runs one sample at a time. The two
 // must agree to the bit: every output sample, the gain reduction and every state field at each
 // block end, while settings, mode, link and key change between blocks and the input carries
-// NaN, infinities and -0.
+// NaN, infinities and -0. The one allowance: a NaN matches any NaN. Which payload and sign win
+// where two NaNs meet is left open by IEEE 754, and compilers swap the operands of + and *
+// freely, so two compiles of the same scalar line can already differ there.
 
 #include "Channel.h"
 
@@ -19,11 +21,15 @@ namespace
     constexpr double kFs = 176400.0;
     constexpr int kFactor = 4;
 
-    std::uint64_t bitsOf (double x)
+    bool sameValue (double a, double b)
     {
-        std::uint64_t b;
-        std::memcpy (&b, &x, sizeof (b));
-        return b;
+        if (std::isnan (a) || std::isnan (b))
+            return std::isnan (a) && std::isnan (b);
+
+        std::uint64_t bitsA, bitsB;
+        std::memcpy (&bitsA, &a, sizeof (a));
+        std::memcpy (&bitsB, &b, sizeof (b));
+        return bitsA == bitsB;
     }
 
     using Pair = std::array<ov::Channel, 2>;
@@ -214,7 +220,7 @@ namespace
             {
                 for (int i = 0; i < numSamples; ++i)
                 {
-                    if (bitsOf (outRef[c][(size_t) i]) != bitsOf (outLanes[c][(size_t) i]))
+                    if (! sameValue (outRef[c][(size_t) i], outLanes[c][(size_t) i]))
                     {
                         ADD_FAILURE() << "seed " << seed << ", block " << blockIndex << ", channel " << c
                                       << ", sample " << i << ": " << outRef[c][(size_t) i] << " against "
@@ -228,7 +234,7 @@ namespace
 
                 for (size_t f = 0; f < expected.size(); ++f)
                 {
-                    if (bitsOf (expected[f]) != bitsOf (actual[f]))
+                    if (! sameValue (expected[f], actual[f]))
                     {
                         ADD_FAILURE() << "seed " << seed << ", block " << blockIndex << ", channel " << c
                                       << ", state field " << f << ": " << expected[f] << " against " << actual[f];
