@@ -8,6 +8,12 @@
 #   3. the parameter set through the host is saved with the session and restored on reload.
 # Usage: scripts/test-ardour.sh [BUILD_DIR]   (renders are kept in BUILD_DIR/host-checks/ardour)
 set -euo pipefail
+# Ardour's tools connect to an X display even when they render headless, and fall back to :0
+# without DISPLAY, which may belong to anyone (and go away mid-render). The whole check runs on
+# a display of its own instead.
+if [ -z "${DISPLAY:-}" ] || [ "${ORV_OWN_DISPLAY:-}" != "$DISPLAY" ]; then
+    exec "$(dirname "$0")/with-display.sh" "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 # Physical paths throughout: Ardour resolves links itself and then fails to match a plug-in
 # path that went through a symlinked folder (a linked build/, say) with the one it scanned.
