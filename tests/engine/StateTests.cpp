@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "StateBlock.h"
+#include "StateTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -547,43 +548,10 @@ TEST (SavedState, RestorePushesEveryValueWithoutGesturesOrReset)
 //==============================================================================
 namespace
 {
-    std::string repeated (const std::string& s, int times)
-    {
-        std::string out;
-        out.reserve (s.size() * (size_t) times);
-
-        for (int i = 0; i < times; ++i)
-            out += s;
-
-        return out;
-    }
-
-    std::string nested (int depth)
-    {
-        return repeated ("<N>", depth) + repeated ("</N>", depth);
-    }
-
-    /** Attributes a0="0" a1="1" ... with distinct names. */
-    std::string attributes (int count)
-    {
-        std::string out;
-
-        for (int i = 0; i < count; ++i)
-            out += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
-
-        return out;
-    }
-
-    /** Empty children <n0/> <n1/> ... with distinct names. */
-    std::string distinctChildren (int count)
-    {
-        std::string out;
-
-        for (int i = 0; i < count; ++i)
-            out += "<n" + std::to_string (i) + "/>";
-
-        return out;
-    }
+    using StateTexts::attributes;
+    using StateTexts::distinctChildren;
+    using StateTexts::nested;
+    using StateTexts::repeated;
 
     /** A block's text that moves program, size and thL away from where the tests put them, with
         extra root attributes and extra content before the root's end tag. */
@@ -797,26 +765,50 @@ TEST (SavedState, SavedBlockAlwaysReadsBack)
     }
 }
 
-TEST (SavedState, BlockAtALimitSavesABlockThatReadsBack)
+TEST (SavedState, SavedBlockReadsBackWhenTheTreeWouldBreakARule)
 {
-    // Each block sits exactly at one limit, and the save adds to it what it lacks: the size on
-    // the root, a value on a parameter's child, or the size's name. Then only our own content
-    // is kept.
+    // A block that sits exactly at one limit, where the save adds what it lacks: the size on the
+    // root, a value on a parameter's child, or the size's name. Or a name that is not an XML
+    // name, which only code can put on the tree. Then only our own content is kept.
+    using Prepare = std::function<void (OrvProcessor&)>;
+
+    const auto fromText = [] (const std::string& text) -> Prepare
+    {
+        return [text] (OrvProcessor& p) { restore (p, blockOfText (text)); };
+    };
+
+    const auto spoiled = [] (std::function<void (juce::ValueTree&)> spoil) -> Prepare
+    {
+        return [spoil] (OrvProcessor& p)
+        {
+            p.setCurrentProgram (4);
+            setReal (p, "thL", 9.0f);
+            spoil (p.parameterState.state);
+        };
+    };
+
     const std::string thL = "<PARAM id=\"thL\" value=\"9\"/>";
 
-    const std::vector<TextCase> cases {
+    struct Case { const char* what; Prepare prepare; };
+    const Case cases[] {
         { "256 attributes on a root without a size",
-          "<ORVANE program=\"4\"" + attributes (255) + ">" + thL + "</ORVANE>" },
+          fromText ("<ORVANE program=\"4\"" + attributes (255) + ">" + thL + "</ORVANE>") },
         { "256 attributes on a parameter's child without a value",
-          "<ORVANE program=\"4\">" + thL + "<PARAM id=\"makeup\"" + attributes (255) + "/></ORVANE>" },
+          fromText ("<ORVANE program=\"4\">" + thL + "<PARAM id=\"makeup\"" + attributes (255) + "/></ORVANE>") },
         { "1,024 distinct names without the size's",
-          "<ORVANE program=\"4\">" + thL + distinctChildren (1019) + "</ORVANE>" },
+          fromText ("<ORVANE program=\"4\">" + thL + distinctChildren (1019) + "</ORVANE>") },
+        { "attribute name with a space",
+          spoiled ([] (juce::ValueTree& t) { t.setProperty ("a b", 1, nullptr); }) },
+        { "attribute name starting with a digit",
+          spoiled ([] (juce::ValueTree& t) { t.setProperty ("1a", 1, nullptr); }) },
+        { "element name with a '\xc3\x97'",
+          spoiled ([] (juce::ValueTree& t) { t.appendChild (juce::ValueTree (juce::String::fromUTF8 ("a\xc3\x97" "b")), nullptr); }) },
     };
 
     for (const auto& c : cases)
     {
         OrvProcessor p;
-        restore (p, blockOfText (c.text));
+        c.prepare (p);
         ASSERT_EQ (p.getCurrentProgram(), 4) << c.what;
         ASSERT_FLOAT_EQ (realValue (p, "thL"), 9.0f) << c.what;
 
@@ -828,34 +820,6 @@ TEST (SavedState, BlockAtALimitSavesABlockThatReadsBack)
         EXPECT_EQ (q.getCurrentProgram(), 4) << c.what;
         EXPECT_FLOAT_EQ (realValue (q, "thL"), 9.0f) << c.what;
         EXPECT_EQ (q.editorScale.load(), 0.7f) << c.what;
-        EXPECT_EQ (q.parameterState.state.getNumChildren(), 22) << c.what;
-    }
-}
-
-TEST (SavedState, NamesThatAreNotXmlNamesAreNotWritten)
-{
-    // Only code can put such a name on the tree; the block it would write is not XML.
-    struct Case { const char* what; std::function<void (juce::ValueTree&)> spoil; };
-    const Case cases[] {
-        { "attribute with a space",     [] (juce::ValueTree& t) { t.setProperty ("a b", 1, nullptr); } },
-        { "attribute starting a digit", [] (juce::ValueTree& t) { t.setProperty ("1a", 1, nullptr); } },
-        { "element with a '\xc3\x97'",  [] (juce::ValueTree& t) { t.appendChild (juce::ValueTree (juce::String::fromUTF8 ("a\xc3\x97" "b")), nullptr); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        OrvProcessor p;
-        p.setCurrentProgram (4);
-        setReal (p, "thL", 9.0f);
-        c.spoil (p.parameterState.state);
-
-        const auto block = save (p);
-        EXPECT_TRUE (StateBlock::read (block.getData(), (int) block.getSize()).isValid()) << c.what;
-
-        OrvProcessor q;
-        restore (q, block);
-        EXPECT_EQ (q.getCurrentProgram(), 4) << c.what;
-        EXPECT_FLOAT_EQ (realValue (q, "thL"), 9.0f) << c.what;
         EXPECT_EQ (q.parameterState.state.getNumChildren(), 22) << c.what;
     }
 }

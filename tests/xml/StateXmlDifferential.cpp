@@ -8,6 +8,7 @@
 
 #include "PluginProcessor.h"
 #include "StateBlock.h"
+#include "../engine/StateTextSupport.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@
 
 namespace
 {
+    using StateTexts::attributes;
+    using StateTexts::distinctChildren;
+    using StateTexts::repeated;
+
     /** A value with its quotes, backslashes and control characters spelled out, so that a tab
         and a space differ in a failure message. */
     std::string escaped (const std::string& s)
@@ -197,36 +202,6 @@ namespace
     std::string shown (const std::string& text)
     {
         return escaped (text.size() > 300 ? text.substr (0, 300) + "..." : text);
-    }
-
-    std::string repeated (const std::string& s, int times)
-    {
-        std::string out;
-
-        for (int i = 0; i < times; ++i)
-            out += s;
-
-        return out;
-    }
-
-    std::string attributes (int count)
-    {
-        std::string out;
-
-        for (int i = 0; i < count; ++i)
-            out += " a" + std::to_string (i) + "=\"\"";
-
-        return out;
-    }
-
-    std::string distinctChildren (int count)
-    {
-        std::string out;
-
-        for (int i = 0; i < count; ++i)
-            out += "<n" + std::to_string (i) + "/>";
-
-        return out;
     }
 }
 
