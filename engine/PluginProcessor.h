@@ -41,6 +41,12 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
 
+    /** The host's bypass: the input delayed by the reported latency, so a bypassed track stays
+        lined up with the rest of the session. The model keeps running unheard, and the switch
+        either way is a short crossfade. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -87,6 +93,7 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     double sampleRate = 44100.0;
     double powerRamp = 1.0;
+    double bypassMix = 0.0;         // 0 the unit is heard, 1 only the delayed input
     std::atomic<int> currentProgram { 0 };     // read by saves on any thread
     std::uint32_t noiseState = 22222;
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 2> thresholdSmoothers;
@@ -120,6 +127,7 @@ private:
         parameter's default. */
     float readParameter (const char* id) noexcept;
 
+    void process (juce::AudioBuffer<float>&, bool bypassed) noexcept;
     KeyView findKey (const juce::AudioBuffer<float>&) const noexcept;
     BlockParameters readBlockParameters (int numChannels, bool useKey) noexcept;
     void publishInputMeters (const juce::AudioBuffer<float>&, int numChannels) noexcept;
@@ -128,6 +136,7 @@ private:
     void runDryPath (const juce::AudioBuffer<float>&, int numChannels, int start, int length) noexcept;
     void runModel (juce::AudioBuffer<float>&, BlockParameters&, int start, int length) noexcept;
     void applyPowerRampAndHiss (juce::AudioBuffer<float>&, int numChannels, bool powerOn, int start, int length) noexcept;
+    void applyBypass (juce::AudioBuffer<float>&, int numChannels, bool bypassed, int start, int length) noexcept;
     bool silenceNonFiniteState (bool previousPairRan) noexcept;
     void publishOutputMeters (const juce::AudioBuffer<float>&, int numChannels) noexcept;
 

@@ -10,6 +10,7 @@ namespace
     constexpr double kCrossfadeSeconds = 0.04;
     constexpr double kThresholdRampSeconds = 0.03;
     constexpr double kWarmUpSeconds = 5.0;            // cold to warm; cooling is four times faster
+    constexpr double kBypassFadeSeconds = 0.02;       // either way, so the switch does not click
 
     // Far above any real level (+60 dBFS). Absurd input is held here on entry, so the coupling
     // high-passes drain from a bounded level and the unit is back to normal soon after.
@@ -118,6 +119,18 @@ void OrvProcessor::releaseResources()
 //==============================================================================
 void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void OrvProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The whole unit keeps running, dry delay included, so that the delayed input is there at
+    // once on the way in and the model has followed the music on the way out.
+    process (buffer, true);
+}
+
+void OrvProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
@@ -145,6 +158,10 @@ void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     publishInputMeters (buffer, n);
     startCrossfadeOrReset (block);
 
+    // Nothing has been heard since the preparation, so there is nothing to fade from.
+    if (! primed)
+        bypassMix = bypassed ? 1.0 : 0.0;
+
     // The oversampler, the dry arrays and the key scratch are all sized for the prepared block
     // length (dryCapacity). A longer host block runs in pieces of at most that length, each
     // exactly as a block of its own would, so nothing is written past those buffers and
@@ -164,6 +181,7 @@ void OrvProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         runDryPath (buffer, n, start, len);
         runModel (buffer, block, start, len);
         applyPowerRampAndHiss (buffer, n, block.powerOn, start, len);
+        applyBypass (buffer, n, bypassed, start, len);
     }
 
     lastSettings = block.settings;
@@ -415,6 +433,34 @@ void OrvProcessor::applyPowerRampAndHiss (juce::AudioBuffer<float>& buffer, int 
     powerRamp = r;
 }
 
+void OrvProcessor::applyBypass (juce::AudioBuffer<float>& buffer, int n, bool bypassed, int start, int len) noexcept
+{
+    // Heard in full, the unit's output is left exactly as it is.
+    if (! bypassed && bypassMix == 0.0)
+        return;
+
+    const auto step = 1.0 / (sampleRate * kBypassFadeSeconds);
+    auto b = bypassMix;
+
+    for (int c = 0; c < n; ++c)
+    {
+        b = bypassMix;
+        const auto* dry = dryBuffers[c != 0 ? 1 : 0].get();
+        auto* out = buffer.getWritePointer (c, start);
+
+        for (int j = 0; j < len; ++j)
+        {
+            b = bypassed ? juce::jmin (b + step, 1.0) : juce::jmax (b - step, 0.0);
+            const auto s = (float) smoothstep (b);
+
+            // Fully bypassed, the delayed input itself, sample for sample.
+            out[j] = s == 1.0f ? dry[j] : (1.0f - s) * out[j] + s * dry[j];
+        }
+    }
+
+    bypassMix = b;
+}
+
 bool OrvProcessor::silenceNonFiniteState (bool previousPairRan) noexcept
 {
     // Once per block (or piece), not per sample: a state that has gone non-finite starts again
@@ -457,6 +503,8 @@ void OrvProcessor::publishOutputMeters (const juce::AudioBuffer<float>& buffer, 
     if (n == 1)
         meters.outputRms[1] = meters.outputRms[0].load();
 
-    meters.gainReductionDb[0] = (float) -channels[0].grDb;
-    meters.gainReductionDb[1] = (float) -channels[n > 1 ? 1 : 0].grDb;
+    // The needles show the reduction that is heard: none while bypassed.
+    const auto heard = 1.0 - bypassMix;
+    meters.gainReductionDb[0] = (float) (-channels[0].grDb * heard);
+    meters.gainReductionDb[1] = (float) (-channels[n > 1 ? 1 : 0].grDb * heard);
 }

@@ -1,11 +1,13 @@
 // Real audio through the built VST3, as a host drives it: the reported latency lines up with
-// the dry path, and the threshold really limits.
+// the dry path, the threshold really limits, and the host's bypass keeps the latency.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "HostTestSupport.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace orv::host;
@@ -265,5 +267,144 @@ TEST (VST3Audio, TypedNanOrInfThroughTheHostSetsNoNonFiniteValue)
         }
     }
 
+    plugin->releaseResources();
+}
+
+//==============================================================================
+namespace
+{
+    using StereoSignal = std::array<std::vector<float>, 2>;
+
+    StereoSignal stereoNoise (int numSamples, unsigned seed)
+    {
+        juce::Random random ((juce::int64) seed);
+        StereoSignal s;
+
+        for (auto& channel : s)
+        {
+            channel.resize ((size_t) numSamples);
+
+            for (auto& x : channel)
+                x = 0.6f * (2.0f * random.nextFloat() - 1.0f);
+        }
+
+        return s;
+    }
+
+    /** Runs the signal through in blocks that cycle through the given sizes, setting the
+        wrapper's bypass before each block to what bypassedAt (block start) says. */
+    StereoSignal runWithBypass (juce::AudioPluginInstance& plugin, const StereoSignal& in,
+                                const std::vector<int>& sizes, const std::function<bool (int)>& bypassedAt)
+    {
+        auto* bypass = parameterNamed (plugin, "Bypass");
+        EXPECT_NE (bypass, nullptr);
+
+        const auto total = (int) in[0].size();
+        const auto width = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        StereoSignal out { std::vector<float> ((size_t) total), std::vector<float> ((size_t) total) };
+        juce::MidiBuffer midi;
+        size_t sizeIndex = 0;
+
+        for (int start = 0; start < total;)
+        {
+            const auto len = juce::jmin (sizes[sizeIndex++ % sizes.size()], total - start);
+            juce::AudioBuffer<float> buffer (width, len);
+            buffer.clear();
+
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, in[(size_t) c].data() + start, len);
+
+            if (bypass != nullptr)
+                bypass->setValueNotifyingHost (bypassedAt (start) ? 1.0f : 0.0f);
+
+            plugin.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + len, out[(size_t) c].begin() + start);
+
+            start += len;
+        }
+
+        return out;
+    }
+
+    /** The first sample in [from, to) where out is not in delayed by latency, or -1. */
+    int firstMisaligned (const StereoSignal& in, const StereoSignal& out, int latency, int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            for (size_t c = 0; c < 2; ++c)
+                if (out[c][(size_t) i] != (i >= latency ? in[c][(size_t) (i - latency)] : 0.0f))
+                    return i;
+
+        return -1;
+    }
+
+    const std::vector<int> oddBlockSizes { 1, 7, 61, 127, 333, 512, 99, 2 };
+}
+
+TEST (VST3Audio, BypassedOutputIsTheInputDelayedByTheLatency)
+{
+    // The host bypasses through the wrapper's own parameter from the first block on: every
+    // sample is the input delayed by exactly the latency the host compensates, whatever the
+    // block sizes.
+    const auto rate = 48000.0;
+    auto plugin = loadOrvane (rate, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    plugin->prepareToPlay (rate, 512);
+    const auto latency = latencyOnceReported (*plugin);
+    ASSERT_GT (latency, 0);
+
+    const auto in = stereoNoise (24000, 7);
+    const auto out = runWithBypass (*plugin, in, oddBlockSizes, [] (int) { return true; });
+
+    EXPECT_EQ (firstMisaligned (in, out, latency, 0, (int) in[0].size()), -1);
+    plugin->releaseResources();
+}
+
+TEST (VST3Audio, SwitchingBypassKeepsTheDryAlignment)
+{
+    // Bypass on, off, on again at odd places, with the unit limiting in between. Once each
+    // switch's short crossfade is over, the bypassed output is the delayed input again, sample
+    // for sample: nothing was dropped or repeated while the unit was heard.
+    const auto rate = 48000.0;
+    auto plugin = loadOrvane (rate, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    auto* threshold = parameterNamed (*plugin, "Left-Lat Threshold");
+    ASSERT_NE (threshold, nullptr);
+
+    plugin->prepareToPlay (rate, 512);
+    const auto latency = latencyOnceReported (*plugin);
+    ASSERT_GT (latency, 0);
+    threshold->setValueNotifyingHost (1.0f);
+
+    const auto in = stereoNoise (96000, 11);
+    const std::vector<std::pair<int, int>> bypassed { { 5003, 30011 }, { 55555, 96000 } };
+    std::vector<int> switchedAt;
+
+    // The switch takes effect at the first block that starts inside a stretch.
+    const auto out = runWithBypass (*plugin, in, oddBlockSizes, [&] (int start)
+    {
+        for (auto [from, to] : bypassed)
+            if (start >= from && start < to)
+                return true;
+
+        return false;
+    });
+
+    const auto fade = (int) (0.02 * rate) + 1;
+    int previousEnd = 0;
+    bool sawTheUnit = false;
+
+    for (auto [from, to] : bypassed)
+    {
+        // Between the stretches the unit is heard, so the output is not the delayed input.
+        sawTheUnit = sawTheUnit || firstMisaligned (in, out, latency, previousEnd + fade + 512, from) >= 0;
+        EXPECT_EQ (firstMisaligned (in, out, latency, from + 512 + fade, to), -1) << "stretch from " << from;
+        previousEnd = to;
+    }
+
+    EXPECT_TRUE (sawTheUnit);
     plugin->releaseResources();
 }
