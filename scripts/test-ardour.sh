@@ -77,7 +77,7 @@ render() {
         rm -f "$stack"
         rc=0
         ORV_CRASH_STACK="$stack" LD_PRELOAD="$crash_stack_lib" \
-            timeout -k 10 300 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
+            timeout -k 10 120 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
         tail -n 3 "$work/$name-export.log"
         if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
             [ "$with_plugin" -eq 0 ] || fail "ardour7-export hung (render $name, attempt $attempt)"
