@@ -43,15 +43,37 @@ namespace
 
         return taps;
     }
+
+    // Far beyond any editor size, yet inside the int conversions here and the fixed-point
+    // coordinates of JUCE's edge tables.
+    constexpr double kMaxCoordinate = 1 << 20;
+
+    /** Whether one axis maps sanely both ways: the destination, in source pixels, and the
+        source, in destination pixels, stay within the coordinates above. */
+    bool isSoundMapping (int destSize, int sourceSize, float scale, float offset) noexcept
+    {
+        if (! std::isfinite (scale) || ! std::isfinite (offset) || ! (scale > 0.0f))
+            return false;
+
+        const auto reach = std::abs ((double) offset) + (double) juce::jmax (destSize, sourceSize);
+        return reach / (double) scale <= kMaxCoordinate && reach * (double) scale <= kMaxCoordinate;
+    }
 }
 
 juce::Image orv::areaAveraged (const juce::Image& source, int destWidth, int destHeight,
                                float scaleX, float scaleY, float offsetX, float offsetY)
 {
     const auto format = source.isValid() ? source.getFormat() : juce::Image::ARGB;
+
+    // A degenerate scale or offset draws nothing, as a zero size does.
+    if (source.isValid()
+        && ! (isSoundMapping (destWidth, source.getWidth(), scaleX, offsetX)
+              && isSoundMapping (destHeight, source.getHeight(), scaleY, offsetY)))
+        return juce::Image (format, 1, 1, true);
+
     juce::Image dest (format, juce::jmax (1, destWidth), juce::jmax (1, destHeight), true);
 
-    if (! source.isValid() || ! (scaleX > 0.0f) || ! (scaleY > 0.0f))
+    if (! source.isValid())
         return dest;
 
     if (scaleX > 1.0f || scaleY > 1.0f)

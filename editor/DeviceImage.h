@@ -12,6 +12,9 @@ namespace orv
         Unlike bilinear sampling this keeps thin print and rules when shrinking by large
         factors. The result has the source's pixel format (ARGB stays premultiplied). Where a
         scale is above 1 (enlarging), it falls back to JUCE's high-quality interpolation.
+
+        A scale or offset that is not finite, a scale that is not positive, or one so small or
+        large that the mapping leaves any sane pixel range gives a transparent 1 x 1 image.
     */
     juce::Image areaAveraged (const juce::Image& source, int destWidth, int destHeight,
                               float scaleX, float scaleY, float offsetX = 0.0f, float offsetY = 0.0f);

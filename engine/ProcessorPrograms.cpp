@@ -193,10 +193,12 @@ void OrvProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 
-    // Unknown content of a restored block can grow when written (JUCE escapes every character
-    // outside ASCII). Rather than a block this processor could not read back, write only what
-    // it reads: the program, the size and one child per parameter.
-    if (destData.getSize() > StateBlock::kMaxTextBytes + 9)
+    // Unknown content of a restored block can break a limit once written: JUCE escapes every
+    // character outside ASCII, and what is added here can take a block that sat at a limit past
+    // it. A name set on the tree by code need not be an XML name. Rather than a block this
+    // processor could not read back, write only what it reads: the program, the size and one
+    // child per parameter.
+    if (! StateBlock::read (destData.getData(), (int) destData.getSize()).isValid())
     {
         juce::ValueTree own (copy.getType());
         own.setProperty (kProgramAttribute, copy.getProperty (kProgramAttribute), nullptr);

@@ -78,7 +78,8 @@ RemoteCutoffTable::~RemoteCutoffTable() = default;
 
 const RemoteCutoffTable& RemoteCutoffTable::get()
 {
-    static const RemoteCutoffTable t;
+    // Never destroyed: a host may call exit() while its audio thread is still reading the table.
+    static const RemoteCutoffTable& t = *new RemoteCutoffTable();
     return t;
 }
 

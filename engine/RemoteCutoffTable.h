@@ -19,7 +19,7 @@ public:
     RemoteCutoffTable();
     ~RemoteCutoffTable();
 
-    /** The one table of the process, built on the first call (thread-safe). */
+    /** The one table of the process, built on the first call (thread-safe) and never destroyed. */
     static const RemoteCutoffTable& get();
 
     /** The curve at a grid voltage in volts. Flat below -170 V, extrapolated linearly from the

@@ -17,17 +17,73 @@ namespace
         return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     }
 
-    // Any byte of a multi-byte character counts as a name character: the text is checked as
-    // UTF-8 first, and names are only ever compared byte for byte.
-    bool isNameStart (char c) noexcept
+    /** The name characters of XML 1.0 (fifth edition), which takes every name the fourth did. */
+    bool isNameStart (std::uint32_t c) noexcept
     {
-        const auto u = (unsigned char) c;
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'
+            || (c >= 0xc0 && c <= 0xd6) || (c >= 0xd8 && c <= 0xf6) || (c >= 0xf8 && c <= 0x2ff)
+            || (c >= 0x370 && c <= 0x37d) || (c >= 0x37f && c <= 0x1fff) || (c >= 0x200c && c <= 0x200d)
+            || (c >= 0x2070 && c <= 0x218f) || (c >= 0x2c00 && c <= 0x2fef) || (c >= 0x3001 && c <= 0xd7ff)
+            || (c >= 0xf900 && c <= 0xfdcf) || (c >= 0xfdf0 && c <= 0xfffd) || (c >= 0x10000 && c <= 0xeffff);
     }
 
-    bool isNameChar (char c) noexcept
+    bool isNameChar (std::uint32_t c) noexcept
     {
-        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xb7
+            || (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
+    }
+
+    /** The character that starts at s, in text already checked as UTF-8, and its size in bytes. */
+    std::uint32_t characterAt (const char* s, int& size) noexcept
+    {
+        const auto* u = reinterpret_cast<const unsigned char*> (s);
+
+        if (u[0] < 0x80)
+        {
+            size = 1;
+            return u[0];
+        }
+
+        if (u[0] < 0xe0)
+        {
+            size = 2;
+            return ((u[0] & 0x1fu) << 6) | (u[1] & 0x3fu);
+        }
+
+        if (u[0] < 0xf0)
+        {
+            size = 3;
+            return ((u[0] & 0x0fu) << 12) | ((u[1] & 0x3fu) << 6) | (u[2] & 0x3fu);
+        }
+
+        size = 4;
+        return ((u[0] & 0x07u) << 18) | ((u[1] & 0x3fu) << 12) | ((u[2] & 0x3fu) << 6) | (u[3] & 0x3fu);
+    }
+
+    /** Encoding names are compared without regard to letter case. */
+    bool isUtf8Name (std::string_view s) noexcept
+    {
+        constexpr std::string_view utf8 { "utf-8" };
+
+        if (s.size() != utf8.size())
+            return false;
+
+        for (std::size_t i = 0; i < s.size(); ++i)
+        {
+            const auto c = (s[i] >= 'A' && s[i] <= 'Z') ? (char) (s[i] - 'A' + 'a') : s[i];
+
+            if (c != utf8[i])
+                return false;
+        }
+
+        return true;
+    }
+
+    /** XML 1.0's version numbers: "1." and digits. */
+    bool isVersionNumber (std::string_view s) noexcept
+    {
+        return s.size() > 2 && s.substr (0, 2) == "1."
+            && s.find_first_not_of ("0123456789", 2) == std::string_view::npos;
     }
 
     /** The characters XML allows in a document. */
@@ -130,10 +186,27 @@ namespace
             if (end - p >= 3 && std::memcmp (p, "\xef\xbb\xbf", 3) == 0)
                 p += 3;     // byte order mark
 
-            if (! readMisc (true) || p == end || *p != '<')
+            // The declaration comes first or not at all; later, its target is refused.
+            if (startsWith ("<?"))
+            {
+                const auto* start = p;
+                p += 2;
+
+                if (readName() == "xml")
+                {
+                    if (! readDeclaration())
+                        return {};
+                }
+                else
+                {
+                    p = start;
+                }
+            }
+
+            if (! readMisc() || p == end || *p != '<')
                 return {};
 
-            if (! readElements() || ! readMisc (false) || p != end)
+            if (! readElements() || ! readMisc() || p != end)
                 return {};
 
             return root;
@@ -178,11 +251,16 @@ namespace
         {
             const auto* start = p;
 
-            if (p == end || ! isNameStart (*p))
-                return {};
+            while (p != end)
+            {
+                int size = 0;
+                const auto c = characterAt (p, size);
 
-            while (p != end && isNameChar (*p))
-                ++p;
+                if (! (p == start ? isNameStart (c) : isNameChar (c)))
+                    break;
+
+                p += size;
+            }
 
             return { start, (std::size_t) (p - start) };
         }
@@ -202,10 +280,72 @@ namespace
             return &identifiers.emplace (name, juce::Identifier (text)).first->second;
         }
 
-        /** Comments, processing instructions and white space around the root element. */
-        bool readMisc (bool atStart)
+        /** After "<?xml": the version, then the encoding and the standalone flag if given, in
+            that order. Every text is read as UTF-8, so no other encoding may be declared. */
+        bool readDeclaration() noexcept
         {
-            for (auto first = atStart;; first = false)
+            std::string_view version, encoding, standalone;
+
+            if (! readPseudoAttribute ("version", version) || ! isVersionNumber (version))
+                return false;
+
+            if (readPseudoAttribute ("encoding", encoding) && ! isUtf8Name (encoding))
+                return false;
+
+            if (readPseudoAttribute ("standalone", standalone) && standalone != "yes" && standalone != "no")
+                return false;
+
+            skipSpace();
+
+            if (! startsWith ("?>"))
+                return false;
+
+            p += 2;
+            return true;
+        }
+
+        /** White space, the name, '=' and a quoted value; where any part is missing, nothing is
+            read and the declaration's end is looked for here instead. */
+        bool readPseudoAttribute (std::string_view name, std::string_view& found) noexcept
+        {
+            const auto* start = p;
+
+            if (skipSpace() && startsWith (name))
+            {
+                p += name.size();
+                skipSpace();
+
+                if (p != end && *p == '=')
+                {
+                    ++p;
+                    skipSpace();
+
+                    if (p != end && (*p == '"' || *p == '\''))
+                    {
+                        const auto quote = *p++;
+                        const auto* valueStart = p;
+
+                        while (p != end && *p != quote)
+                            ++p;
+
+                        if (p != end)
+                        {
+                            found = { valueStart, (std::size_t) (p - valueStart) };
+                            ++p;
+                            return true;
+                        }
+                    }
+                }
+            }
+
+            p = start;
+            return false;
+        }
+
+        /** Comments, processing instructions and white space around the root element. */
+        bool readMisc()
+        {
+            for (;;)
             {
                 skipSpace();
 
@@ -216,7 +356,7 @@ namespace
                 }
                 else if (startsWith ("<?"))
                 {
-                    if (! readInstruction (first))
+                    if (! readInstruction())
                         return false;
                 }
                 else
@@ -241,7 +381,7 @@ namespace
             return true;
         }
 
-        bool readInstruction (bool mayBeDeclaration) noexcept
+        bool readInstruction() noexcept
         {
             p += 2;
             const auto target = readName();
@@ -250,7 +390,7 @@ namespace
                 return false;
 
             // "xml" in any letter case is reserved for the declaration at the very start.
-            if (target.size() == 3 && ! mayBeDeclaration
+            if (target.size() == 3
                 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
                 return false;
 
@@ -482,7 +622,7 @@ namespace
                 {
                     const auto* run = p;
 
-                    while (p != end && *p != quote && *p != '&' && *p != '<')
+                    while (p != end && *p != quote && *p != '&' && *p != '<' && ! isSpace (*p))
                         ++p;
 
                     value.append (run, (std::size_t) (p - run));
@@ -493,8 +633,21 @@ namespace
                     if (*p == quote)
                         break;
 
-                    if (! readReference (&value))
-                        return false;
+                    if (*p == '&')
+                    {
+                        if (! readReference (&value))
+                            return false;
+
+                        continue;
+                    }
+
+                    // Literal white space reads as a space, and a line end "\r\n" as one; white
+                    // space by reference stays as it is.
+                    if (*p == '\r' && end - p > 1 && p[1] == '\n')
+                        ++p;
+
+                    ++p;
+                    value.push_back (' ');
                 }
 
                 ++p;
@@ -537,7 +690,7 @@ namespace
                 else if (startsWith ("</"))         ok = readEndTag();
                 else if (startsWith ("<!--"))       ok = readComment();
                 else if (startsWith ("<![CDATA["))  ok = readCharacterData();
-                else if (startsWith ("<?"))         ok = readInstruction (false);
+                else if (startsWith ("<?"))         ok = readInstruction();
                 else if (startsWith ("<!"))         ok = false;
                 else                                ok = readStartTag();
 

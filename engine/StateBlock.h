@@ -40,7 +40,11 @@ namespace StateBlock
 
     /** The tree of an XML text, or an invalid tree when it is not well-formed or breaks a
         limit. Text, CDATA sections, comments and processing instructions are checked and left
-        out of the tree, as JUCE's trees have no place for them. A document type declaration is refused: this processor never writes one.
+        out of the tree, as JUCE's trees have no place for them. A document type declaration is
+        refused: this processor never writes one. The text is read as UTF-8, so a declaration of
+        any other encoding is refused too. Names follow the fifth edition of XML 1.0, and
+        attribute values are normalised as XML's are: each literal tab, line end or space is one
+        space, while white space by character reference is kept.
     */
     juce::ValueTree parse (const char* text, std::size_t length);
 }

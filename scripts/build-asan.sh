@@ -13,4 +13,4 @@ jobs="${ORV_JOBS:-$(nproc)}"
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORV_SANITIZE=address,undefined -DORV_BUILD_FUZZ=ON -DORV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --parallel "$jobs" \
-    --target orv_tests orv_model_tests orv_model_plain_lanes_tests orv_host_tests orv_state_replay orv_state_fuzzer
+    --target orv_tests orv_model_tests orv_model_plain_lanes_tests orv_host_tests orv_state_replay orv_state_xml_tests orv_state_fuzzer

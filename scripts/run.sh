@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh
+# Only what is installed and started here; the tests and benchmarks are the test command's.
+ORV_BUILD_TARGETS="Orvane9170_VST3 Orvane9170_Standalone" scripts/build.sh
 
 bundle="build/Orvane9170_artefacts/Release/VST3/Orvane 9170.vst3"
 mkdir -p "$HOME/.vst3"

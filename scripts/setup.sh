@@ -10,6 +10,8 @@ packages=(
     fonts-roboto-unhinted
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
+    # the XML reader that referees the state reader's differential test (never the plug-in)
+    libexpat1-dev
     # headless windows and screenshots, a window manager and input for the standalone check
     xvfb xauth x11-utils imagemagick openbox xdotool
     # a real VST3 host, and python3 for the checks' helpers

@@ -8,6 +8,12 @@
 #   3. the parameter set through the host is saved with the session and restored on reload.
 # Usage: scripts/test-ardour.sh [BUILD_DIR]   (renders are kept in BUILD_DIR/host-checks/ardour)
 set -euo pipefail
+# Ardour's tools connect to an X display even when they render headless, and fall back to :0
+# without DISPLAY, which may belong to anyone (and go away mid-render). The whole check runs on
+# a display of its own instead.
+if [ -z "${DISPLAY:-}" ] || [ "${ORV_OWN_DISPLAY:-}" != "$DISPLAY" ]; then
+    exec "$(dirname "$0")/with-display.sh" "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 # Physical paths throughout: Ardour resolves links itself and then fails to match a plug-in
 # path that went through a symlinked folder (a linked build/, say) with the one it scanned.
@@ -58,19 +64,26 @@ make_session() {
 
 # Ardour's exporter now and then dies with a heap error while shutting down, after the file is
 # written. That is forgiven only when the crashing stack has no frame in the plug-in's library
-# and none outside a known library (code that was already unloaded); a crash there, a hang or
-# an exit without a recorded crash fails the check. A complete render then counts; an
-# incomplete one is retried.
+# and none outside a known library (code that was already unloaded); a crash there or an exit
+# without a recorded crash fails the check. It also now and then hangs for good with the
+# session's butler and its main thread waiting on each other, in a session without the plug-in
+# as well: such a hang is retried there, and fails the check in the session with the plug-in.
+# A complete render then counts; an incomplete one is retried.
 render() {
-    local name="$1" attempt rc stack
+    local name="$1" with_plugin="$2" attempt rc stack
     for attempt in 1 2 3; do
         rm -f "$work/$name.wav"
         stack="$work/$name-export-$attempt.stack"
         rm -f "$stack"
         rc=0
         ORV_CRASH_STACK="$stack" LD_PRELOAD="$crash_stack_lib" \
-            timeout 600 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
+            timeout -k 10 120 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
         tail -n 3 "$work/$name-export.log"
+        if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+            [ "$with_plugin" -eq 0 ] || fail "ardour7-export hung (render $name, attempt $attempt)"
+            echo "note: ardour7-export hung on the session without the plug-in (attempt $attempt)"
+            continue
+        fi
         if [ "$rc" -ne 0 ]; then
             [ -s "$stack" ] || fail "ardour7-export exited with $rc without a recorded crash (render $name, attempt $attempt)"
             cat "$stack"
@@ -88,7 +101,7 @@ render() {
 
 echo "--- dry session"
 make_session dry 0
-render dry
+render dry 0
 
 echo "--- session with the plug-in"
 make_session wet 1
@@ -99,7 +112,7 @@ ORV_SESSION_DIR="$work/wet" ORV_SESSION_NAME="wet" ORV_PARAMS="$params" \
 grep -E '^(restored|RESTORED|NOT RESTORED)|rror' "$work/wet-check.log" || true
 grep -q '^RESTORED' "$work/wet-check.log" || fail "the parameter set through the host was not restored"
 
-render wet
+render wet 1
 
 echo "--- comparing the renders"
 latency=$(sed -n 's/^latency[[:space:]]*//p' "$work/wet-create.log")

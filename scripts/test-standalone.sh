@@ -7,6 +7,11 @@
 #      writes the same value back when it quits.
 # Usage: scripts/test-standalone.sh [BUILD_DIR]  (screenshots in BUILD_DIR/host-checks/standalone)
 set -euo pipefail
+# Every app run gets a fresh display below; the whole check runs on one of its own too, so
+# nothing in it can reach for a display that is not its own.
+if [ -z "${DISPLAY:-}" ] || [ "${ORV_OWN_DISPLAY:-}" != "$DISPLAY" ]; then
+    exec "$(dirname "$0")/with-display.sh" "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 root="$(pwd -P)"
 

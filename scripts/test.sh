@@ -4,6 +4,7 @@
 #   2. while the later builds run: the VST3 in Ardour (scripts/test-ardour.sh) and the
 #      standalone app under Xvfb (scripts/test-standalone.sh), which mostly wait;
 #   3. the Release tree's unit, model, editor, host and corpus-replay tests (ctest);
+#   (2 and 3 each run on a private X display of their own, so none depends on when another ends)
 #   4. the clang sanitizer tree (scripts/build-asan.sh): AddressSanitizer, UndefinedBehavior-
 #      Sanitizer and the fuzzer's instrumentation, one build for the next two stages;
 #   5. the state fuzzer for a bounded time (scripts/test-fuzz.sh);

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "StateBlock.h"
+#include "StateTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -547,43 +548,10 @@ TEST (SavedState, RestorePushesEveryValueWithoutGesturesOrReset)
 //==============================================================================
 namespace
 {
-    std::string repeated (const std::string& s, int times)
-    {
-        std::string out;
-        out.reserve (s.size() * (size_t) times);
-
-        for (int i = 0; i < times; ++i)
-            out += s;
-
-        return out;
-    }
-
-    std::string nested (int depth)
-    {
-        return repeated ("<N>", depth) + repeated ("</N>", depth);
-    }
-
-    /** Attributes a0="0" a1="1" ... with distinct names. */
-    std::string attributes (int count)
-    {
-        std::string out;
-
-        for (int i = 0; i < count; ++i)
-            out += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
-
-        return out;
-    }
-
-    /** Empty children <n0/> <n1/> ... with distinct names. */
-    std::string distinctChildren (int count)
-    {
-        std::string out;
-
-        for (int i = 0; i < count; ++i)
-            out += "<n" + std::to_string (i) + "/>";
-
-        return out;
-    }
+    using StateTexts::attributes;
+    using StateTexts::distinctChildren;
+    using StateTexts::nested;
+    using StateTexts::repeated;
 
     /** A block's text that moves program, size and thL away from where the tests put them, with
         extra root attributes and extra content before the root's end tag. */
@@ -683,6 +651,10 @@ TEST (SavedState, HostileBlocksAreIgnoredWhole)
         { "'--' inside a comment",             stateText ({}, "<!-- a -- b -->") },
         { "unterminated comment",              stateText ({}, "<!-- a ") },
         { "declaration inside the root",       stateText ({}, "<?xml version=\"1.0\"?>") },
+        { "declaration after white space",     "\n" + full },
+        { "declaration without a version",     replaced (full, "version=\"1.0\" ", "") },
+        { "another encoding declared",         replaced (full, "UTF-8", "ISO-8859-1") },
+        { "a '\xc3\x97' in a name",              stateText (" a\xc3\x97" "b=\"1\"") },
     };
 
     for (const auto& c : cases)
@@ -721,11 +693,13 @@ TEST (SavedState, WellFormedBlocksLoad)
         { "text and references in content",     stateText ({}, " a &amp; b &#65; ") },
         { "byte order mark",                    "\xef\xbb\xbf" + full },
         { "no declaration",                     full.substr (full.find ("<ORVANE")) },
+        { "encoding named in lower case",       replaced (full, "UTF-8", "utf-8") },
         { "single quotes and spaced '='",       replaced (full, "program=\"9\"", "program = '9'") },
         { "a name and its base64: form kept apart", stateText (" x=\"1\" base64:x=\"AAAA\" base64:program=\"0\"") },
         { "base64: data",                       stateText (" base64:blob=\"" + juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString() + "\"") },
         { "references in a value",              stateText (" note=\"&#9;&#x41;&amp;&lt;&gt;&quot;&apos;&#x1F600;\""),
                                                 juce::String::fromUTF8 ("\tA&<>\"'\xf0\x9f\x98\x80") },
+        { "white space in a value",             stateText (" note=\"a\tb\r\nc\rd\ne &#9;\""), "a b c d e \t" },
         { "32 levels",                          stateText ({}, nested (31)), {}, 23 },
         { "256 attributes on the root",         stateText (attributes (254)) },
         { "1,024 distinct names",               stateText ({}, distinctChildren (1018)), {}, 22 + 1018 },   // with our six
@@ -788,6 +762,65 @@ TEST (SavedState, SavedBlockAlwaysReadsBack)
         EXPECT_EQ (q.parameterState.state.hasProperty ("note"), c.unknownKept) << c.characters;
         EXPECT_EQ (q.parameterState.state.getChildWithName ("EXTRA").isValid(), c.unknownKept) << c.characters;
         EXPECT_EQ (q.parameterState.state.getNumChildren(), c.unknownKept ? 23 : 22) << c.characters;
+    }
+}
+
+TEST (SavedState, SavedBlockReadsBackWhenTheTreeWouldBreakARule)
+{
+    // A block that sits exactly at one limit, where the save adds what it lacks: the size on the
+    // root, a value on a parameter's child, or the size's name. Or a name that is not an XML
+    // name, which only code can put on the tree. Then only our own content is kept.
+    using Prepare = std::function<void (OrvProcessor&)>;
+
+    const auto fromText = [] (const std::string& text) -> Prepare
+    {
+        return [text] (OrvProcessor& p) { restore (p, blockOfText (text)); };
+    };
+
+    const auto spoiled = [] (std::function<void (juce::ValueTree&)> spoil) -> Prepare
+    {
+        return [spoil] (OrvProcessor& p)
+        {
+            p.setCurrentProgram (4);
+            setReal (p, "thL", 9.0f);
+            spoil (p.parameterState.state);
+        };
+    };
+
+    const std::string thL = "<PARAM id=\"thL\" value=\"9\"/>";
+
+    struct Case { const char* what; Prepare prepare; };
+    const Case cases[] {
+        { "256 attributes on a root without a size",
+          fromText ("<ORVANE program=\"4\"" + attributes (255) + ">" + thL + "</ORVANE>") },
+        { "256 attributes on a parameter's child without a value",
+          fromText ("<ORVANE program=\"4\">" + thL + "<PARAM id=\"makeup\"" + attributes (255) + "/></ORVANE>") },
+        { "1,024 distinct names without the size's",
+          fromText ("<ORVANE program=\"4\">" + thL + distinctChildren (1019) + "</ORVANE>") },
+        { "attribute name with a space",
+          spoiled ([] (juce::ValueTree& t) { t.setProperty ("a b", 1, nullptr); }) },
+        { "attribute name starting with a digit",
+          spoiled ([] (juce::ValueTree& t) { t.setProperty ("1a", 1, nullptr); }) },
+        { "element name with a '\xc3\x97'",
+          spoiled ([] (juce::ValueTree& t) { t.appendChild (juce::ValueTree (juce::String::fromUTF8 ("a\xc3\x97" "b")), nullptr); }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvProcessor p;
+        c.prepare (p);
+        ASSERT_EQ (p.getCurrentProgram(), 4) << c.what;
+        ASSERT_FLOAT_EQ (realValue (p, "thL"), 9.0f) << c.what;
+
+        const auto block = save (p);
+        EXPECT_TRUE (StateBlock::read (block.getData(), (int) block.getSize()).isValid()) << c.what;
+
+        OrvProcessor q;
+        restore (q, block);
+        EXPECT_EQ (q.getCurrentProgram(), 4) << c.what;
+        EXPECT_FLOAT_EQ (realValue (q, "thL"), 9.0f) << c.what;
+        EXPECT_EQ (q.editorScale.load(), 0.7f) << c.what;
+        EXPECT_EQ (q.parameterState.state.getNumChildren(), 22) << c.what;
     }
 }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -196,6 +199,76 @@ TEST (RemoteCutoffTable, OneTableSharedByConcurrentFirstCallers)
         EXPECT_EQ (c->gm0, reference.gm0);
         EXPECT_EQ (c->halfInvGm0, reference.halfInvGm0);
         EXPECT_EQ (c->pairRatio, reference.pairRatio);
+    }
+}
+
+namespace
+{
+    // Plain atomics: nothing here has a destructor for exit() to run.
+    std::atomic<std::uint64_t> blocksProcessed { 0 };
+
+    /** A host's audio thread: a limiting pair processes blocks until the process ends. */
+    void processBlocksForever()
+    {
+        ov::ChannelSettings limiting;
+        limiting.threshold = 10.0f;
+
+        std::array<ov::Channel, 2> pair;
+
+        for (auto& c : pair)
+        {
+            c.settings = limiting;
+            c.prepare (176400.0);
+        }
+
+        const ov::ProcessPair processPair { 2, false };
+        double out[2] {};
+
+        for (std::uint64_t i = 0;; ++i)
+        {
+            for (int n = 0; n < 64; ++n)
+            {
+                const auto x = 0.8 * std::sin (0.05 * (double) n + 0.3 * (double) (i % 1000));
+                processPair (pair, false, false, x, -x, 0.0, 0.0, out);
+            }
+
+            blocksProcessed.store (i + 1);
+        }
+    }
+
+    /** Registered before the table exists, so exit() calls it after it has run the destructors
+        of every later static: it holds the exit there while the audio thread goes on. */
+    void letTheAudioThreadRunOn()
+    {
+        const auto from = blocksProcessed.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+        while (blocksProcessed.load() < from + 200 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    }
+}
+
+TEST (RemoteCutoffTable, OutlivesExitWhileAnAudioThreadStillRuns)
+{
+    // A host can call exit() with its audio thread still inside the plug-in. Each run is a fresh
+    // child process, where the table is built by the audio thread itself.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (int run = 0; run < 4; ++run)
+    {
+        EXPECT_EXIT (
+            {
+                std::atexit (letTheAudioThreadRunOn);
+
+                std::thread (processBlocksForever).detach();
+
+                while (blocksProcessed.load() < 100)
+                    std::this_thread::yield();
+
+                std::exit (0);
+            },
+            ::testing::ExitedWithCode (0), "")
+            << "run " << run;
     }
 }
 
