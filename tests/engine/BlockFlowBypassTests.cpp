@@ -12,45 +12,6 @@ using namespace flowtest;
 
 namespace
 {
-    /** Runs main through the processor, bypassed for the blocks whose start bypassedAt picks. */
-    Signal runSwitched (Rig& rig, const Signal& main, const std::vector<int>& sizes,
-                        const std::function<bool (int)>& bypassedAt, std::vector<float>* grWhileBypassed = nullptr)
-    {
-        const auto numMain = (int) main.size();
-        const auto total = (int) main[0].size();
-        const auto width = juce::jmax (rig.p.getTotalNumInputChannels(), rig.p.getTotalNumOutputChannels());
-        Signal out ((size_t) numMain, std::vector<float> ((size_t) total));
-        juce::MidiBuffer midi;
-        size_t sizeIndex = 0;
-
-        for (int start = 0; start < total;)
-        {
-            const auto len = juce::jmin (sizes[sizeIndex++ % sizes.size()], total - start);
-            juce::AudioBuffer<float> buffer (width, len);
-            buffer.clear();
-
-            for (int c = 0; c < width; ++c)
-                buffer.copyFrom (c, 0, main[(size_t) juce::jmin (c, numMain - 1)].data() + start, len);
-
-            const auto bypassed = bypassedAt (start);
-
-            if (bypassed)
-                rig.p.processBlockBypassed (buffer, midi);
-            else
-                rig.p.processBlock (buffer, midi);
-
-            if (bypassed && grWhileBypassed != nullptr)
-                grWhileBypassed->push_back (rig.p.meters.gainReductionDb[0].load());
-
-            for (int c = 0; c < numMain; ++c)
-                std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + len, out[(size_t) c].begin() + start);
-
-            start += len;
-        }
-
-        return out;
-    }
-
     const std::vector<int> oddSizes { 1, 7, 61, 127, 333, 512, 99, 2 };
 }
 
@@ -77,9 +38,10 @@ TEST (BlockFlowBypass, BypassedOutputIsTheDelayedInputAndTheKeyIsIgnored)
         const auto latency = rig.p.getLatencySamples();
         ASSERT_GT (latency, 0);
 
-        // The buffer's key channels hold loud noise too: it must not reach the output.
+        // A loud key is fed too: it must not reach the output.
         const auto in = makeNoise (c.main.size(), 20000, 0.9f, 3);
-        const auto out = runSwitched (rig, in, oddSizes, [] (int) { return true; });
+        rig.bypassedAt = [] (int) { return true; };
+        const auto out = rig.run (in, oddSizes, c.withKey ? makeNoise (2, 20000, 0.9f, 4) : Signal {});
 
         for (size_t ch = 0; ch < in.size(); ++ch)
             for (size_t i = 0; i < in[ch].size(); ++i)
@@ -106,9 +68,9 @@ TEST (BlockFlowBypass, TheUnitRunsOnUnheardAndResumesAsIfNeverBypassed)
     }
 
     const auto reference = straight.run (in, oddSizes);
-    std::vector<float> grWhileBypassed;
-    const auto out = runSwitched (switched, in, oddSizes, [] (int start) { return start >= 20000 && start < 40000; },
-                                  &grWhileBypassed);
+    switched.bypassedAt = [] (int start) { return start >= 20000 && start < 40000; };
+    const auto out = switched.run (in, oddSizes);
+    const auto& grWhileBypassed = switched.gainReductionWhileBypassed;
 
     const auto fade = (size_t) (0.02 * rate) + 1;
     const auto back = (size_t) 40000 + 512 + fade;

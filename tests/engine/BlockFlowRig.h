@@ -6,6 +6,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -106,7 +107,15 @@ namespace flowtest
                 for (int c = 0; c < numKey && ! key.empty(); ++c)
                     buffer.copyFrom (keyOffset + c, 0, key[(size_t) juce::jmin (c, (int) key.size() - 1)].data() + start, len);
 
-                p.processBlock (buffer, midi);
+                if (bypassedAt != nullptr && bypassedAt (start))
+                {
+                    p.processBlockBypassed (buffer, midi);
+                    gainReductionWhileBypassed.push_back (p.meters.gainReductionDb[0].load());
+                }
+                else
+                {
+                    p.processBlock (buffer, midi);
+                }
 
                 for (int c = 0; c < numMain; ++c)
                     std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + len, out[(size_t) c].begin() + start);
@@ -121,6 +130,12 @@ namespace flowtest
         {
             return run (main, std::vector<int> { blockSize }, key);
         }
+
+        /** Which blocks run() hands to the host's bypass, by their first sample; none if empty. */
+        std::function<bool (int)> bypassedAt;
+
+        /** The left gain-reduction meter after each bypassed block of run(). */
+        std::vector<float> gainReductionWhileBypassed;
 
         /** One block straight through, for tests that look at state between blocks. */
         void block (int numSamples, float value = 0.0f)
