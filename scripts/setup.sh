@@ -18,6 +18,8 @@ packages=(
     ardour python3
     # fuzzing and sanitizers
     clang libclang-rt-14-dev lld ccache linux-perf
+    # the Ardour check lists a hung exporter's threads
+    gdb
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

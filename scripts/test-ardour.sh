@@ -65,23 +65,51 @@ make_session() {
 # Ardour's exporter now and then dies with a heap error while shutting down, after the file is
 # written. That is forgiven only when the crashing stack has no frame in the plug-in's library
 # and none outside a known library (code that was already unloaded); a crash there or an exit
-# without a recorded crash fails the check. It also now and then hangs for good with the
-# session's butler and its main thread waiting on each other, in a session without the plug-in
-# as well: such a hang is retried there, and fails the check in the session with the plug-in.
-# A complete render then counts; an incomplete one is retried.
+# without a recorded crash fails the check. It also now and then hangs for good, its main thread
+# in Butler::wait_until_finished while the butler waits on a lock in butler_transport_work, in a
+# session without the plug-in as well. A hung exporter's threads are listed before it is
+# stopped: that deadlock, or any hang in the session without the plug-in, is retried; any other
+# hang fails the check. A complete render then counts; an incomplete one is retried.
+export_session() {
+    local name="$1" stack="$2" hang="$3" pid waited=0
+    ORV_CRASH_STACK="$stack" LD_PRELOAD="$crash_stack_lib" \
+        ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 &
+    pid=$!
+    # A render takes seconds; two minutes is a hang.
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 1200 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt" >"$hang" 2>&1 || true
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        return 124
+    fi
+    local rc=0
+    wait "$pid" || rc=$?
+    return "$rc"
+}
+
 render() {
-    local name="$1" with_plugin="$2" attempt rc stack
-    for attempt in 1 2 3; do
+    local name="$1" with_plugin="$2" attempt rc stack hang
+    for attempt in 1 2 3 4 5; do
         rm -f "$work/$name.wav"
         stack="$work/$name-export-$attempt.stack"
-        rm -f "$stack"
+        hang="$work/$name-export-$attempt.hang"
+        rm -f "$stack" "$hang"
         rc=0
-        ORV_CRASH_STACK="$stack" LD_PRELOAD="$crash_stack_lib" \
-            timeout -k 10 120 ardour7-export -b float -o "$work/$name.wav" "$work/$name" "$name" >"$work/$name-export.log" 2>&1 || rc=$?
+        export_session "$name" "$stack" "$hang" || rc=$?
         tail -n 3 "$work/$name-export.log"
-        if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-            [ "$with_plugin" -eq 0 ] || fail "ardour7-export hung (render $name, attempt $attempt)"
-            echo "note: ardour7-export hung on the session without the plug-in (attempt $attempt)"
+        if [ "$rc" -eq 124 ]; then
+            if grep -q 'Butler::wait_until_finished' "$hang" && grep -q 'butler_transport_work' "$hang"; then
+                echo "note: ardour7-export hung in its butler deadlock (attempt $attempt); its threads are in $hang"
+            elif [ "$with_plugin" -eq 0 ]; then
+                echo "note: ardour7-export hung on the session without the plug-in (attempt $attempt); its threads are in $hang"
+            else
+                cat "$hang"
+                fail "ardour7-export hung (render $name, attempt $attempt)"
+            fi
             continue
         fi
         if [ "$rc" -ne 0 ]; then
